@@ -1,0 +1,26 @@
+#include "app/media_player_app.h"
+
+#include "dialog/media_player_dlg.h"
+
+BEGIN_MESSAGE_MAP(CMediaPlayerApp, CWinApp)
+    ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+CMediaPlayerApp::CMediaPlayerApp() : CWinApp(nullptr) {}
+
+// The one application object.
+CMediaPlayerApp theApp;
+
+BOOL CMediaPlayerApp::InitInstance()
+{
+    Enable3dControlsStatic();
+
+    CMediaPlayerDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.m_strFile = m_lpCmdLine;
+    dlg.DoModal();
+
+    // The dialog object ends with this scope; nothing may point at it afterwards.
+    m_pMainWnd = nullptr;
+    return FALSE;
+}

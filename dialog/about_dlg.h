@@ -1,0 +1,17 @@
+// The About box, opened from the main dialog's system menu.
+#pragma once
+
+#include "framework.h"
+#include "resource.h"
+
+class CAboutDlg : public CDialog {
+public:
+    explicit CAboutDlg(CWnd* pParent = nullptr);
+
+    enum { IDD = IDD_ABOUTBOX };
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+    DECLARE_MESSAGE_MAP()
+};

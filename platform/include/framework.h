@@ -1,0 +1,298 @@
+// Our application framework: the classes, message maps and helpers the
+// player's code derives from and calls. The classes are written once over the
+// Windows-style calls of winapi.h; what differs per platform (running a dialog
+// from its template, the default handling of a message, the file dialog, the
+// help command) is defined in platform/qt or platform/win32.
+#pragma once
+
+#include <cstddef>
+
+#include "cstring.h"
+#include "winapi.h"
+
+#define afx_msg
+
+// The framework's help command, sent to the main window on F1.
+#define ID_HELP 0xE146
+
+// The separator between a path's directories and its file name on this platform.
+#ifdef _WIN32
+inline constexpr char kDirectorySeparator = '\\';
+#else
+inline constexpr char kDirectorySeparator = '/';
+#endif
+
+class CCmdTarget;
+class CWnd;
+class CScrollBar;
+class CDataExchange;
+
+// ---- Message maps ---------------------------------------------------------
+
+// One entry: a message (and, for WM_COMMAND, a control and notification code)
+// with the thunk that cracks the parameters and calls the member handler.
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;
+    UINT nCode;
+    UINT nID;
+    LRESULT (*pfnThunk)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                 \
+public:                                       \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
+                                              \
+protected:                                    \
+    const AFX_MSGMAP* GetMessageMap() const override;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                             \
+    {                                                                           \
+        using ThisClass [[maybe_unused]] = theClass;                            \
+        using TheBaseClass = baseClass;                                         \
+        static const AFX_MSGMAP_ENTRY messageEntries[] = {
+
+#define END_MESSAGE_MAP()                                                        \
+    { 0, 0, 0, nullptr }                                                         \
+    }                                                                            \
+    ;                                                                            \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]}; \
+    return &messageMap;                                                          \
+    }
+
+#define AFX_THUNK(body) [](CCmdTarget* target, WPARAM wParam, LPARAM lParam) -> LRESULT { \
+    auto* self = static_cast<ThisClass*>(target);                                           \
+    (void)self; (void)wParam; (void)lParam;                                                 \
+    body                                                                                    \
+}
+
+#define ON_COMMAND(id, memberFxn) \
+    {WM_COMMAND, 0, static_cast<UINT>(id), AFX_THUNK(self->memberFxn(); return 0;)},
+#define ON_BN_CLICKED(id, memberFxn) \
+    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->memberFxn(); return 0;)},
+#define ON_WM_SYSCOMMAND() \
+    {WM_SYSCOMMAND, 0, 0, AFX_THUNK(self->OnSysCommand(static_cast<UINT>(wParam), lParam); return 0;)},
+#define ON_WM_PAINT() \
+    {WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0;)},
+#define ON_WM_QUERYDRAGICON() \
+    {WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon());)},
+#define ON_WM_TIMER() \
+    {WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wParam)); return 0;)},
+#define ON_WM_CLOSE() \
+    {WM_CLOSE, 0, 0, AFX_THUNK(self->OnClose(); return 0;)},
+#define ON_WM_HSCROLL()                                                                          \
+    {WM_HSCROLL, 0, 0, AFX_THUNK(self->OnHScroll(LOWORD(wParam), HIWORD(wParam),                 \
+                                                 reinterpret_cast<CScrollBar*>(CWnd::FromHandle( \
+                                                     reinterpret_cast<HWND>(lParam))));          \
+                                 return 0;)},
+
+// ---- Base classes ---------------------------------------------------------
+
+class CObject {
+public:
+    virtual ~CObject() = default;
+};
+
+class CCmdTarget : public CObject {
+public:
+    static const AFX_MSGMAP* GetThisMessageMap();
+
+    // Finds the first entry of this object's map chain, in map order, that
+    // takes the message, and runs it. FALSE when no entry takes it.
+    BOOL DispatchToMessageMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+protected:
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+};
+
+class CWinThread : public CCmdTarget {
+public:
+    CWnd* m_pMainWnd = nullptr;
+};
+
+class CWinApp : public CWinThread {
+public:
+    explicit CWinApp(LPCSTR appName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitApplication();
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+
+    // The three-dimensional control look of old systems; nothing to do on ours.
+    BOOL Enable3dControlsStatic();
+
+    afx_msg void OnHelp();
+
+    LPSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWDEFAULT;
+    CString m_strAppName;
+    CString m_strHelpFilePath;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+HINSTANCE AfxGetResourceHandle();
+
+// The framework's entry behind the program's main function: records the
+// command-line tail, names the application, runs InitInstance. Returns the
+// process's exit status.
+int AfxWinMain(LPSTR commandLineTail, int showCommand);
+
+class CWnd : public CCmdTarget {
+public:
+    CWnd() = default;
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+    HWND GetSafeHwnd() const { return m_hWnd; }
+
+    // The object attached to the window, or a temporary one that lives until
+    // the outermost message being handled has returned.
+    static CWnd* FromHandle(HWND hWnd);
+    static CWnd* FromHandlePermanent(HWND hWnd);
+    BOOL Attach(HWND hWnd);
+    HWND Detach();
+
+    // Entry of every message the platform delivers to this window.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The platform's default handling of a message (per platform).
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The default handling of the message now being handled.
+    LRESULT Default();
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    CWnd* GetDlgItem(int id) const;
+    void SetDlgItemText(int id, LPCSTR text);
+    int GetDlgItemText(int id, CString& text) const;
+    void SetWindowText(LPCSTR text);
+    void CheckDlgButton(int id, UINT check);
+    UINT IsDlgButtonChecked(int id) const;
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+    BOOL KillTimer(UINT_PTR id);
+    BOOL IsIconic() const;
+    void GetClientRect(LPRECT rect) const;
+    class CMenu* GetSystemMenu(BOOL revert) const;
+    HICON SetIcon(HICON icon, BOOL bigIcon);
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+    virtual void DoDataExchange(CDataExchange* pDX);
+
+protected:
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    struct CurrentMessage {
+        UINT message = WM_NULL;
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+    };
+    CurrentMessage m_current;
+};
+
+// The platform's entry into an object's message handling, for windows whose
+// object is attached.
+LRESULT AfxCallWndProc(CWnd* wnd, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+
+    // Runs the dialog from its template until it ends; returns the value given
+    // to EndDialog, or -1 when it could not be created (per platform).
+    virtual INT_PTR DoModal();
+    virtual BOOL OnInitDialog();
+    void EndDialog(int result);
+
+    UINT TemplateId() const { return m_nIDTemplate; }
+    // The owner a modal run uses: the parent, else the application's main
+    // window (unless that is this dialog).
+    CWnd* ModalOwner() const;
+
+protected:
+    virtual void OnOK();
+    virtual void OnCancel();
+
+    UINT m_nIDTemplate;
+    CWnd* m_pParentWnd;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+};
+
+// Attaches `control` to the dialog item on the first exchange; later ones do nothing.
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+
+class CScrollBar : public CWnd {};
+
+class CSliderCtrl : public CWnd {
+public:
+    void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
+    int GetRangeMax() const;
+    int GetRangeMin() const;
+    void SetPos(int position);
+    int GetPos() const;
+};
+
+class CMenu {
+public:
+    HMENU m_hMenu = nullptr;
+    static CMenu* FromHandle(HMENU menu);
+    BOOL AppendMenu(UINT flags, UINT_PTR idNewItem = 0, LPCSTR text = nullptr);
+};
+
+class CPaintDC {
+public:
+    explicit CPaintDC(CWnd* wnd);
+    ~CPaintDC();
+    CPaintDC(const CPaintDC&) = delete;
+    CPaintDC& operator=(const CPaintDC&) = delete;
+
+    operator HDC() const { return m_hDC; }  // NOLINT(google-explicit-constructor)
+    BOOL DrawIcon(int x, int y, HICON icon);
+
+    HDC m_hDC = nullptr;
+    PAINTSTRUCT m_ps{};
+
+private:
+    HWND m_hWnd;
+};
+
+// The system's open-file dialog. The filter is the framework's notation:
+// description|pattern|...|| .
+class CFileDialog : public CDialog {
+public:
+    CFileDialog(BOOL openFileDialog, LPCSTR defaultExt = nullptr, LPCSTR fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
+                CWnd* parent = nullptr);
+
+    INT_PTR DoModal() override;  // per platform
+    CString GetPathName() const { return m_strPathName; }
+
+    BOOL m_bOpenFileDialog;
+    CString m_strDefExt;
+    CString m_strFileName;
+    DWORD m_dwFlags;
+    // The filter with every "|" turned into a NUL, as the system dialog reads it.
+    std::string m_strFilter;
+    CString m_strPathName;
+};
