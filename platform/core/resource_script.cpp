@@ -464,9 +464,15 @@ std::string_view TakeWord(std::string_view& text) {
     return word;
 }
 
+// The names an expression may use: the system's and those defined so far.
+struct Symbols {
+    SymbolTable known;
+    SymbolTable& defined;
+};
+
 // Evaluates the value of a #define; a name without a value (an include
 // guard) defines nothing that a script could use.
-void DefineSymbol(std::string_view definition, int line, SymbolTable& symbols) {
+void DefineSymbol(std::string_view definition, int line, Symbols& symbols) {
     std::string_view rest = definition;
     const std::string_view name = TakeWord(rest);
     if (name.empty() || !IsNameStart(name.front())) {
@@ -475,15 +481,17 @@ void DefineSymbol(std::string_view definition, int line, SymbolTable& symbols) {
     if (Trim(rest).empty()) {
         return;
     }
-    TokenStream tokens(rest, symbols);
+    TokenStream tokens(rest, symbols.known);
     const std::int64_t value = tokens.Expression();
     if (!tokens.At(TokenKind::End) || !tokens.TakeDirectives().empty()) {
         throw ParseError{line, "malformed #define"};
     }
-    symbols[std::string(name)] = static_cast<long>(static_cast<std::int32_t>(value));
+    const long normalised = static_cast<long>(static_cast<std::int32_t>(value));
+    symbols.known[std::string(name)] = normalised;
+    symbols.defined[std::string(name)] = normalised;
 }
 
-void ApplyDirective(const Lexer::Directive& directive, SymbolTable& symbols, bool inHeader) {
+void ApplyDirective(const Lexer::Directive& directive, Symbols& symbols, bool inHeader) {
     std::string_view rest = directive.text;
     const std::string_view keyword = TakeWord(rest);
     if (keyword == "define") {
@@ -500,9 +508,9 @@ void ApplyDirective(const Lexer::Directive& directive, SymbolTable& symbols, boo
 
 // Line numbers of errors in the header are prefixed so they are not taken
 // for lines of the script.
-void ReadIdentifiersHeader(std::string_view header, SymbolTable& symbols) {
+void ReadIdentifiersHeader(std::string_view header, Symbols& symbols) {
     try {
-        TokenStream tokens(header, symbols);
+        TokenStream tokens(header, symbols.known);
         for (const Lexer::Directive& directive : tokens.TakeDirectives()) {
             ApplyDirective(directive, symbols, true);
         }
@@ -520,8 +528,8 @@ void ReadIdentifiersHeader(std::string_view header, SymbolTable& symbols) {
 
 class ScriptParser {
 public:
-    ScriptParser(std::string_view script, ResourceScript& result)
-        : m_tokens(script, result.symbols), m_result(result) {}
+    ScriptParser(std::string_view script, Symbols& symbols, ResourceScript& result)
+        : m_symbols(symbols), m_tokens(script, symbols.known), m_result(result) {}
 
     void Parse() {
         for (;;) {
@@ -536,7 +544,7 @@ public:
 private:
     void ApplyDirectives() {
         for (const Lexer::Directive& directive : m_tokens.TakeDirectives()) {
-            ApplyDirective(directive, m_result.symbols, false);
+            ApplyDirective(directive, m_symbols, false);
         }
     }
 
@@ -819,6 +827,7 @@ private:
         }
     }
 
+    Symbols& m_symbols;
     TokenStream m_tokens;
     ResourceScript& m_result;
     int m_language = 0;
@@ -845,9 +854,9 @@ std::optional<ResourceScript> ParseResourceScript(std::string_view script, std::
                                                   std::string* error) {
     try {
         ResourceScript result;
-        result.symbols = SystemSymbols();
-        ReadIdentifiersHeader(identifiersHeader, result.symbols);
-        ScriptParser(script, result).Parse();
+        Symbols symbols{SystemSymbols(), result.symbols};
+        ReadIdentifiersHeader(identifiersHeader, symbols);
+        ScriptParser(script, symbols, result).Parse();
         Report(error, {});
         return result;
     } catch (const ParseError& failure) {
