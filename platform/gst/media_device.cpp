@@ -1,0 +1,229 @@
+#include "media_device.h"
+
+#include "posix/video_host.h"
+#include "sinks.h"
+#include "video_window.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace sonvara::gst {
+namespace {
+
+constexpr GstClockTime kOpenTimeoutNs = 5000 * GST_MSECOND;
+constexpr GstClockTime kSeekTimeoutNs = 2000 * GST_MSECOND;
+constexpr GstClockTime kNanosecondsPerMs = GST_MSECOND;
+constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+std::uint32_t NanosecondsToMs(GstClockTime ns) {
+    return static_cast<std::uint32_t>(std::min<GstClockTime>(ns / kNanosecondsPerMs, UINT32_MAX));
+}
+
+GstClockTime MsToNanoseconds(std::uint32_t ms) { return GstClockTime{ms} * kNanosecondsPerMs; }
+
+bool IsFromFactory(GstElement* element, const char* factoryName) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
+}
+
+// Runs on whichever thread adds the element; it touches only that element.
+void PinSoundFont(GstElement*, GstElement* element, gpointer) {
+    static const bool kSoundFontInstalled = std::filesystem::exists(kSoundFontPath);
+    if (kSoundFontInstalled && IsFromFactory(element, "fluiddec"))
+        g_object_set(element, "soundfont", kSoundFontPath, nullptr);
+}
+
+GstClockTime QueryPosition(GstElement* pipeline) {
+    gint64 positionNs = 0;
+    return gst_element_query_position(pipeline, GST_FORMAT_TIME, &positionNs) && positionNs > 0
+               ? static_cast<GstClockTime>(positionNs)
+               : 0;
+}
+
+std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title) {
+    platform::VideoWindowHost* host = platform::GetVideoWindowHost();
+    if (!host) return nullptr;
+    return std::make_unique<VideoWindow>(*host, title);
+}
+
+}  // namespace
+
+std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std::string& title) {
+    std::unique_ptr<MediaDevice> device(new MediaDevice(uri, MakeVideoWindow(title)));
+    if (!device->BuildPipeline()) return nullptr;
+    gint64 durationNs = 0;
+    if (!gst_element_query_duration(device->m_pipeline, GST_FORMAT_TIME, &durationNs) || durationNs < 0)
+        return nullptr;
+    // An MPEG program stream prerolls at its first timestamp and leaves that
+    // lead-in out of the duration it reports, though it plays it.
+    device->m_lengthMs = NanosecondsToMs(static_cast<GstClockTime>(durationNs) + device->m_prerollPositionNs);
+    device->m_atEnd = device->m_lengthMs == 0;
+    return device;
+}
+
+MediaDevice::MediaDevice(std::string uri, std::unique_ptr<VideoWindow> window)
+    : m_uri(std::move(uri)), m_window(std::move(window)) {}
+
+MediaDevice::~MediaDevice() {
+    if (m_window) m_window->StopAnswering();
+    TearDownPipeline();
+}
+
+bool MediaDevice::BuildPipeline() {
+    m_pipeline = gst_element_factory_make("playbin", nullptr);
+    if (!m_pipeline) return false;
+    gst_object_ref_sink(m_pipeline);
+    g_object_set(m_pipeline, "uri", m_uri.c_str(), nullptr);
+    if (GstElement* audioSink = MakeAudioSink()) g_object_set(m_pipeline, "audio-sink", audioSink, nullptr);
+    if (GstElement* videoSink = MakeVideoSink()) g_object_set(m_pipeline, "video-sink", videoSink, nullptr);
+    g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(PinSoundFont), nullptr);
+    if (m_window) {
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        m_window->WatchBus(bus);
+        gst_object_unref(bus);
+    }
+
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
+        !WaitForAsyncDone(kOpenTimeoutNs)) {
+        TearDownPipeline();
+        return false;
+    }
+    m_prerollPositionNs = QueryPosition(m_pipeline);
+    // MPEG streams play their first part only after an accurate seek to the start;
+    // the position read then is the stream's offset, which the device hides.
+    m_startOffsetNs = 0;
+    if (!SeekPipeline(0)) {
+        TearDownPipeline();
+        return false;
+    }
+    m_startOffsetNs = QueryPosition(m_pipeline);
+    return true;
+}
+
+void MediaDevice::TearDownPipeline() {
+    if (!m_pipeline) return;
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+}
+
+bool MediaDevice::EnsurePipeline() { return m_pipeline || BuildPipeline(); }
+
+bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    const auto targetNs = static_cast<gint64>(m_startOffsetNs + MsToNanoseconds(targetMs));
+    if (!gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, flags, targetNs)) return false;
+    return WaitForAsyncDone(kSeekTimeoutNs);
+}
+
+bool MediaDevice::WaitForAsyncDone(GstClockTime timeoutNs) {
+    m_asyncDone = false;
+    const GstClockTime deadline = gst_util_get_timestamp() + timeoutNs;
+    while (m_pipeline && !m_asyncDone) {
+        const GstClockTime now = gst_util_get_timestamp();
+        if (now >= deadline) return false;
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        GstMessage* message = gst_bus_timed_pop(bus, deadline - now);
+        gst_object_unref(bus);
+        if (!message) return false;
+        HandleMessage(message);
+        gst_message_unref(message);
+    }
+    return m_pipeline && m_asyncDone;
+}
+
+void MediaDevice::DrainBus() {
+    while (m_pipeline) {
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        GstMessage* message = gst_bus_pop(bus);
+        gst_object_unref(bus);
+        if (!message) return;
+        HandleMessage(message);
+        gst_message_unref(message);
+    }
+}
+
+void MediaDevice::HandleMessage(GstMessage* message) {
+    if (m_window && m_window->HandleRequest(message)) return;
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline)) m_asyncDone = true;
+        break;
+    case GST_MESSAGE_EOS:
+        EnterEnd();
+        break;
+    case GST_MESSAGE_ERROR:
+        Fail();
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaDevice::EnterEnd() {
+    m_playing = false;
+    m_atEnd = true;
+    m_positionMs = m_lengthMs;
+    if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+}
+
+// A pipeline that posted an error may no longer answer: it is dropped, the
+// device stays stopped where it was and is rebuilt when asked to play or seek.
+void MediaDevice::Fail() {
+    m_playing = false;
+    TearDownPipeline();
+}
+
+std::uint32_t MediaDevice::PositionMs() {
+    if (!m_playing || !m_pipeline) return m_positionMs;
+    gint64 positionNs = 0;
+    if (gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &positionNs) && positionNs >= 0) {
+        const auto streamNs = static_cast<GstClockTime>(positionNs);
+        const std::uint32_t ms = NanosecondsToMs(streamNs > m_startOffsetNs ? streamNs - m_startOffsetNs : 0);
+        // Only the end of stream puts a playing device at its length.
+        m_positionMs = m_lengthMs > 0 ? std::min(ms, m_lengthMs - 1) : 0;
+    }
+    return m_positionMs;
+}
+
+bool MediaDevice::Play() {
+    if (m_atEnd) return true;
+    if (!m_pipeline) {
+        if (!BuildPipeline() || !SeekPipeline(m_positionMs)) {
+            TearDownPipeline();
+            return false;
+        }
+    }
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        Fail();
+        return false;
+    }
+    m_playing = true;
+    return true;
+}
+
+void MediaDevice::Stop() {
+    if (!m_playing) return;
+    PositionMs();
+    m_playing = false;
+    if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+}
+
+void MediaDevice::SeekTo(std::uint32_t targetMs) {
+    m_playing = false;
+    if (targetMs >= m_lengthMs) {
+        // Seeks close to the end of some streams break the pipeline, and at the
+        // length nothing is left to play: the device only notes that it is at the end.
+        m_atEnd = true;
+        m_positionMs = m_lengthMs;
+        if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        return;
+    }
+    m_atEnd = false;
+    m_positionMs = targetMs;
+    if (!EnsurePipeline()) return;
+    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    if (!SeekPipeline(targetMs)) Fail();
+}
+
+}  // namespace sonvara::gst

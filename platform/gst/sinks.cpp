@@ -1,0 +1,65 @@
+#include "sinks.h"
+
+#include <gst/video/videooverlay.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace sonvara::gst {
+namespace {
+
+constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
+constexpr const char* kVideoSinkVariable = "SONVARA_VIDEO_SINK";
+// The automatic video sink is not used: one of its candidates crashes without a display.
+constexpr std::array<const char*, 2> kWindowSinkFactories{"xvimagesink", "ximagesink"};
+
+GstElement* SinkFromEnvironment(const char* variable) {
+    const char* description = std::getenv(variable);
+    if (!description || !*description) return nullptr;
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+    if (error) {
+        g_error_free(error);
+        if (sink) gst_object_unref(sink);
+        return nullptr;
+    }
+    return sink;
+}
+
+// An X11 sink that can reach READY, that is, one that could open the display.
+GstElement* MakeWorkingWindowSink() {
+    for (const char* factory : kWindowSinkFactories) {
+        GstElement* sink = gst_element_factory_make(factory, nullptr);
+        if (!sink) continue;
+        if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
+            gst_element_set_state(sink, GST_STATE_NULL);
+            return sink;
+        }
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+    }
+    return nullptr;
+}
+
+GstElement* MakeFakeVideoSink() {
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+}  // namespace
+
+GstElement* MakeAudioSink() { return SinkFromEnvironment(kAudioSinkVariable); }
+
+GstElement* MakeVideoSink() {
+    if (GstElement* sink = SinkFromEnvironment(kVideoSinkVariable)) return sink;
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) {
+        if (GstElement* sink = MakeWorkingWindowSink()) return sink;
+    }
+    return MakeFakeVideoSink();
+}
+
+bool IsWindowSink(GstElement* sink) { return sink && GST_IS_VIDEO_OVERLAY(sink); }
+
+}  // namespace sonvara::gst

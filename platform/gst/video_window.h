@@ -1,0 +1,47 @@
+// The window a device shows its video in, made by the window layer's host.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace sonvara::platform {
+class VideoWindowHost;
+}
+
+namespace sonvara::gst {
+
+// A video sink asks for its window on a streaming thread, which must not call
+// the host: it posts a request on the bus and waits a bounded time while the
+// UI thread, reading the bus, has the host create the window.
+class VideoWindow {
+public:
+    VideoWindow(platform::VideoWindowHost& host, std::string title);
+    ~VideoWindow();
+    VideoWindow(const VideoWindow&) = delete;
+    VideoWindow& operator=(const VideoWindow&) = delete;
+
+    // Installs the bus's sync handler; the window must outlive the bus's pipeline.
+    void WatchBus(GstBus* bus);
+    // UI thread: answers a request; false when `message` was none.
+    bool HandleRequest(GstMessage* message);
+    // UI thread: no request will be answered any more.
+    void StopAnswering();
+
+private:
+    static GstBusSyncReply OnSyncMessage(GstBus* bus, GstMessage* message, gpointer self);
+    GstBusSyncReply HandOutWindow(GstBus* bus, GstMessage* message);
+
+    platform::VideoWindowHost& m_host;
+    const std::string m_title;      // the file name, shown as the window's title
+    std::mutex m_mutex;             // guards the three fields below
+    std::condition_variable m_replied;
+    bool m_answered = false;        // the UI thread has answered (or given up)
+    std::uintptr_t m_handle = 0;    // the host's window, 0 while none
+    bool m_requestPosted = false;   // at most one window per device
+};
+
+}  // namespace sonvara::gst

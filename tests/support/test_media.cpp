@@ -1,0 +1,216 @@
+#include "test_media.h"
+
+#include <gst/gst.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <vector>
+
+namespace sonvara::test_media {
+namespace {
+
+constexpr std::uint32_t kWavSampleRateHz = 22050;
+constexpr double kToneHz = 440.0;
+constexpr double kToneAmplitude = 8000.0;
+constexpr GstClockTime kPipelineTimeoutNs = 30 * GST_SECOND;
+
+// Descriptions of the encoding pipelines; each ends in a filesink named "sink".
+// Audio: 15 buffers of 0.1 s; video frame counts match 1.5 s at their rate.
+constexpr std::string_view kAudioTone =
+    "audiotestsrc num-buffers=15 samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=1";
+constexpr std::string_view kAviPipeline =
+    "videotestsrc num-buffers=30 ! video/x-raw,width=160,height=120,framerate=20/1 ! videoconvert ! "
+    "jpegenc ! avimux name=mux ! filesink name=sink "
+    "{audio},format=S16LE ! mux.";
+// libav's MPEG video encoders reject every frame rate in this GStreamer, so mpeg2enc.
+constexpr std::string_view kMpegPipeline =
+    "videotestsrc num-buffers=36 ! video/x-raw,width=176,height=144,framerate=24/1 ! mpeg2enc ! "
+    "mpegvideoparse ! mpegpsmux name=mux ! filesink name=sink "
+    "{audio} ! twolamemp2enc ! mpegaudioparse ! mux.";
+constexpr std::string_view kOggPipeline = "{audio} ! vorbisenc ! oggmux ! filesink name=sink";
+
+constexpr std::array kAllKinds{MediaKind::Wav, MediaKind::Midi, MediaKind::Avi,
+                               MediaKind::Mpg, MediaKind::Mpeg, MediaKind::Ogg};
+
+void AppendLittleEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void AppendBigEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void AppendText(std::vector<char>& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+bool WriteBytes(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+std::string ExpandAudio(std::string_view description) {
+    std::string text(description);
+    const std::string_view placeholder = "{audio}";
+    if (const auto at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), kAudioTone);
+    return text;
+}
+
+bool RunEncodingPipeline(std::string_view description, const std::string& path) {
+    if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(ExpandAudio(description).c_str(), &error);
+    if (error) {
+        g_error_free(error);
+        if (pipeline) gst_object_unref(pipeline);
+        return false;
+    }
+    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    g_object_set(sink, "location", path.c_str(), nullptr);
+    gst_object_unref(sink);
+
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, kPipelineTimeoutNs, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+    if (message) gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return finished;
+}
+
+std::vector<char> MidiNoteTrack() {
+    constexpr std::uint32_t kTicksPerQuarter = 480;
+    constexpr std::array<std::uint8_t, 3> kNotes{60, 64, 67};
+    std::vector<char> events;
+    // Tempo 500000 us per quarter note: 120 beats per minute.
+    AppendText(events, std::string_view("\x00\xFF\x51\x03\x07\xA1\x20", 7));
+    AppendText(events, std::string_view("\x00\xC0\x00", 3));
+    for (const auto note : kNotes) {
+        events.push_back(0x00);
+        events.push_back(static_cast<char>(0x90));
+        events.push_back(static_cast<char>(note));
+        events.push_back(0x64);
+        // Delta time of one quarter (480 = 0x83 0x60 as a variable-length number).
+        events.push_back(static_cast<char>(0x80 | (kTicksPerQuarter >> 7)));
+        events.push_back(static_cast<char>(kTicksPerQuarter & 0x7F));
+        events.push_back(static_cast<char>(0x80));
+        events.push_back(static_cast<char>(note));
+        events.push_back(0x40);
+    }
+    AppendText(events, std::string_view("\x00\xFF\x2F\x00", 4));
+
+    std::vector<char> file;
+    AppendText(file, "MThd");
+    AppendBigEndian(file, 6, 4);
+    AppendBigEndian(file, 0, 2);  // format 0: one track
+    AppendBigEndian(file, 1, 2);
+    AppendBigEndian(file, kTicksPerQuarter, 2);
+    AppendText(file, "MTrk");
+    AppendBigEndian(file, static_cast<std::uint32_t>(events.size()), 4);
+    file.insert(file.end(), events.begin(), events.end());
+    return file;
+}
+
+bool WriteManifest(const std::filesystem::path& directory) {
+    std::ofstream manifest(directory / kManifestFileName, std::ios::trunc);
+    for (const auto kind : kAllKinds)
+        manifest << KindName(kind) << ' ' << MediaFileName(kind) << ' ' << kTestMediaLengthMs << '\n';
+    return static_cast<bool>(manifest);
+}
+
+bool MakeFifo(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return mkfifo(path.c_str(), 0644) == 0;
+}
+
+}  // namespace
+
+std::span<const MediaKind> AllMediaKinds() { return kAllKinds; }
+
+std::string_view KindName(MediaKind kind) {
+    switch (kind) {
+    case MediaKind::Wav: return "WAV";
+    case MediaKind::Midi: return "MIDI";
+    case MediaKind::Avi: return "AVI";
+    case MediaKind::Mpg: return "MPG";
+    case MediaKind::Mpeg: return "MPEG";
+    case MediaKind::Ogg: return "OGG";
+    }
+    return "";
+}
+
+std::string_view MediaFileName(MediaKind kind) {
+    switch (kind) {
+    case MediaKind::Wav: return "tone.wav";
+    case MediaKind::Midi: return "notes.mid";
+    case MediaKind::Avi: return "clip.avi";
+    case MediaKind::Mpg: return "clip.mpg";
+    case MediaKind::Mpeg: return "clip.mpeg";
+    case MediaKind::Ogg: return "tone.ogg";
+    }
+    return "";
+}
+
+bool WriteWav(const std::string& path, std::uint32_t lengthMs) {
+    constexpr std::uint32_t kBytesPerSample = 2;
+    const std::uint32_t samples =
+        static_cast<std::uint32_t>(std::uint64_t{kWavSampleRateHz} * lengthMs / 1000);
+    const std::uint32_t dataBytes = samples * kBytesPerSample;
+
+    std::vector<char> file;
+    AppendText(file, "RIFF");
+    AppendLittleEndian(file, 36 + dataBytes, 4);
+    AppendText(file, "WAVEfmt ");
+    AppendLittleEndian(file, 16, 4);
+    AppendLittleEndian(file, 1, 2);  // PCM
+    AppendLittleEndian(file, 1, 2);  // mono
+    AppendLittleEndian(file, kWavSampleRateHz, 4);
+    AppendLittleEndian(file, kWavSampleRateHz * kBytesPerSample, 4);
+    AppendLittleEndian(file, kBytesPerSample, 2);
+    AppendLittleEndian(file, 16, 2);
+    AppendText(file, "data");
+    AppendLittleEndian(file, dataBytes, 4);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const double phase = 2.0 * std::numbers::pi * kToneHz * i / kWavSampleRateHz;
+        const auto sample = static_cast<std::int16_t>(std::lround(kToneAmplitude * std::sin(phase)));
+        AppendLittleEndian(file, static_cast<std::uint16_t>(sample), 2);
+    }
+    return WriteBytes(path, file);
+}
+
+bool WriteMidi(const std::string& path) { return WriteBytes(path, MidiNoteTrack()); }
+
+bool WriteMedia(MediaKind kind, const std::string& path) {
+    switch (kind) {
+    case MediaKind::Wav: return WriteWav(path, kTestMediaLengthMs);
+    case MediaKind::Midi: return WriteMidi(path);
+    case MediaKind::Avi: return RunEncodingPipeline(kAviPipeline, path);
+    case MediaKind::Mpg:
+    case MediaKind::Mpeg: return RunEncodingPipeline(kMpegPipeline, path);
+    case MediaKind::Ogg: return RunEncodingPipeline(kOggPipeline, path);
+    }
+    return false;
+}
+
+bool WriteTestMediaSet(const std::string& directory) {
+    const std::filesystem::path dir(directory);
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) return false;
+    bool allWritten = true;
+    for (const auto kind : kAllKinds)
+        allWritten = WriteMedia(kind, (dir / MediaFileName(kind)).string()) && allWritten;
+    return WriteManifest(dir) && MakeFifo(dir / "fifo.wav") && allWritten;
+}
+
+}  // namespace sonvara::test_media
