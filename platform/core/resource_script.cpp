@@ -54,7 +54,11 @@ const KnownSymbol kSystemSymbols[] = {
     SONVARA_RC_SYMBOL(LANG_GERMAN),  SONVARA_RC_SYMBOL(SUBLANG_GERMAN),     SONVARA_RC_SYMBOL(SUBLANG_DEFAULT),
     SONVARA_RC_SYMBOL(LANG_ENGLISH), SONVARA_RC_SYMBOL(SUBLANG_ENGLISH_US),
 
-    SONVARA_RC_SYMBOL(IDOK), SONVARA_RC_SYMBOL(IDCANCEL), SONVARA_RC_SYMBOL(IDC_STATIC),
+    SONVARA_RC_SYMBOL(IDOK), SONVARA_RC_SYMBOL(IDCANCEL),
+// <windows.h> leaves this one to the framework's headers, as res/resource.h does.
+#ifdef IDC_STATIC
+    SONVARA_RC_SYMBOL(IDC_STATIC),
+#endif
 };
 
 #undef SONVARA_RC_SYMBOL
@@ -384,9 +388,6 @@ public:
     // sets its bits, `NOT term` clears them, so styles can take bits away
     // from what the resource compiler implies.
     std::int64_t Expression(std::int64_t initial = 0, int depth = 0) {
-        if (depth > kMaxNestingDepth) {
-            Fail("expression nested too deeply");
-        }
         std::int64_t value = initial;
         for (;;) {
             if (AtKeyword("NOT")) {
@@ -410,6 +411,9 @@ public:
 
 private:
     std::int64_t Primary(int depth) {
+        if (depth > kMaxNestingDepth) {
+            Fail("expression nested too deeply");
+        }
         if (At(TokenKind::Number)) {
             return Advance().number;
         }
@@ -481,10 +485,16 @@ void DefineSymbol(std::string_view definition, int line, Symbols& symbols) {
     if (Trim(rest).empty()) {
         return;
     }
-    TokenStream tokens(rest, symbols.known);
-    const std::int64_t value = tokens.Expression();
-    if (!tokens.At(TokenKind::End) || !tokens.TakeDirectives().empty()) {
-        throw ParseError{line, "malformed #define"};
+    std::int64_t value = 0;
+    try {
+        TokenStream tokens(rest, symbols.known);
+        value = tokens.Expression();
+        if (!tokens.At(TokenKind::End) || !tokens.TakeDirectives().empty()) {
+            tokens.Fail("malformed #define");
+        }
+    } catch (ParseError& error) {
+        error.line = line;
+        throw;
     }
     const long normalised = static_cast<long>(static_cast<std::int32_t>(value));
     symbols.known[std::string(name)] = normalised;
