@@ -72,7 +72,6 @@ constexpr int kSublanguageShift = 10;
 // Deeper nesting than any real script has; bounds the recursion on hostile input.
 constexpr int kMaxNestingDepth = 64;
 
-// ---------------------------------------------------------------------------
 // Tokens
 
 enum class TokenKind { End, Name, Number, String, Comma, Or, Minus, LeftParen, RightParen, LeftBrace, RightBrace };
@@ -333,7 +332,6 @@ private:
     std::vector<Directive> m_directives;
 };
 
-// ---------------------------------------------------------------------------
 // Expressions: numbers, symbols, `|`, `NOT x`, parentheses, unary minus.
 
 using SymbolTable = std::map<std::string, long>;
@@ -443,7 +441,6 @@ private:
     Token m_current;
 };
 
-// ---------------------------------------------------------------------------
 // The identifiers header: `#define NAME value` lines; every other line of the
 // preprocessor (guards, conditionals) carries no identifier and is passed over.
 
@@ -533,7 +530,6 @@ void ReadIdentifiersHeader(std::string_view header, Symbols& symbols) {
     }
 }
 
-// ---------------------------------------------------------------------------
 // The script
 
 class ScriptParser {
@@ -634,7 +630,7 @@ private:
         return true;
     }
 
-    // ---- DIALOG / DIALOGEX
+    // DIALOG / DIALOGEX
 
     void Dialog(DialogTemplate& dialog) {
         dialog.language = m_language;
@@ -751,7 +747,7 @@ private:
         control.cy = m_tokens.IntExpression();
     }
 
-    // ---- STRINGTABLE
+    // STRINGTABLE
 
     void StringTable() {
         Begin();
@@ -764,7 +760,7 @@ private:
         }
     }
 
-    // ---- VERSIONINFO
+    // VERSIONINFO
 
     void VersionResource() {
         for (;;) {

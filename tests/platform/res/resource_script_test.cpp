@@ -236,7 +236,6 @@ TEST(RealScript, EveryByteReplacedEndsInAResultOrALineError) {
     }
 }
 
-// ---------------------------------------------------------------------------
 // The reader on small scripts
 
 constexpr std::string_view kHeader = "#define IDC_X 0x20\n#define IDD_X 7\n#define IDC_NEG (-(3))\n";
