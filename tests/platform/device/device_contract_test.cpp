@@ -1,0 +1,530 @@
+// What the player relies on from the media device, checked against the real
+// device with generated media. Platform-neutral: the same source runs against
+// winmm on Windows. The media directory comes from SONVARA_TEST_MEDIA_DIR.
+#include "winapi.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr DWORD kLengthToleranceMs = 150;
+constexpr DWORD kAdvanceMs = 300;
+constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
+constexpr auto kCommandReturnsAtOnce = milliseconds(250);
+constexpr auto kPromptFailure = std::chrono::seconds(3);
+constexpr auto kPollPeriod = milliseconds(10);
+// How long a stopped device is watched to see that it does not move.
+constexpr auto kStillnessWatch = milliseconds(250);
+constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
+constexpr const char* kManifestName = "manifest.txt";
+constexpr const char* kFifoName = "fifo.wav";
+constexpr bool kOnWindows =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
+// ---- the ten operations, as the player sends them ------------------------
+
+MCIDEVICEID OpenElement(const std::string& path) {
+    MCI_OPEN_PARMSA block{};
+    block.lpstrElementName = path.c_str();
+    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
+    return block.wDeviceID;
+}
+
+MCIERROR SetMilliseconds(MCIDEVICEID id) {
+    MCI_SET_PARMS block{};
+    block.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    return mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+DWORD Status(MCIDEVICEID id, DWORD item) {
+    MCI_STATUS_PARMS block{};
+    block.dwItem = item;
+    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
+    return static_cast<DWORD>(block.dwReturn);
+}
+
+DWORD Length(MCIDEVICEID id) { return Status(id, MCI_STATUS_LENGTH); }
+DWORD Position(MCIDEVICEID id) { return Status(id, MCI_STATUS_POSITION); }
+bool IsPlaying(MCIDEVICEID id) { return Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; }
+
+MCIERROR Simple(MCIDEVICEID id, UINT command, DWORD_PTR flags = 0) {
+    MCI_GENERIC_PARMS block{};
+    return mciSendCommandA(id, command, flags, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+MCIERROR Play(MCIDEVICEID id) { return Simple(id, MCI_PLAY); }
+MCIERROR Stop(MCIDEVICEID id) { return Simple(id, MCI_STOP); }
+MCIERROR SeekToStart(MCIDEVICEID id) { return Simple(id, MCI_SEEK, MCI_SEEK_TO_START); }
+MCIERROR Close(MCIDEVICEID id) { return Simple(id, MCI_CLOSE); }
+
+MCIERROR SeekTo(MCIDEVICEID id, DWORD targetMs) {
+    MCI_SEEK_PARMS block{};
+    block.dwTo = targetMs;
+    return mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+// ---- helpers ---------------------------------------------------------------
+
+bool PollUntil(const std::function<bool()>& condition, Clock::duration deadline = kPlaybackDeadline) {
+    const auto end = Clock::now() + deadline;
+    while (!condition()) {
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    return true;
+}
+
+template <typename Action>
+Clock::duration TimeOf(Action action) {
+    const auto start = Clock::now();
+    action();
+    return Clock::now() - start;
+}
+
+fs::path MediaDir() {
+    const char* dir = std::getenv(kMediaDirVariable);
+    return dir ? fs::path(dir) : fs::path();
+}
+
+struct MediaEntry {
+    std::string fileName;
+    DWORD lengthMs = 0;
+};
+
+std::map<std::string, MediaEntry> ReadManifest() {
+    std::map<std::string, MediaEntry> entries;
+    std::ifstream manifest(MediaDir() / kManifestName);
+    std::string line;
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string kind;
+        MediaEntry entry;
+        if (fields >> kind >> entry.fileName >> entry.lengthMs) entries[kind] = entry;
+    }
+    return entries;
+}
+
+// A directory of its own for files a case makes; the current directory while it lives.
+class ScratchDirectory {
+public:
+    ScratchDirectory()
+        : m_previous(fs::current_path()),
+          m_path(fs::temp_directory_path() / ("sonvara-device-" + std::to_string(std::random_device{}()))) {
+        fs::create_directories(m_path);
+        fs::current_path(m_path);
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        fs::current_path(m_previous, ignored);
+        fs::permissions(m_path, fs::perms::all, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_previous;
+    fs::path m_path;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// An open device that every case closes, whatever happens in it.
+class OpenDevice {
+public:
+    explicit OpenDevice(const std::string& path) : m_id(OpenElement(path)) {
+        if (m_id) SetMilliseconds(m_id);
+    }
+    ~OpenDevice() {
+        if (m_id) Close(m_id);
+    }
+    OpenDevice(const OpenDevice&) = delete;
+    OpenDevice& operator=(const OpenDevice&) = delete;
+    MCIDEVICEID id() const { return m_id; }
+    MCIDEVICEID Release() { return std::exchange(m_id, 0); }
+
+private:
+    MCIDEVICEID m_id;
+};
+
+// ---- the contract, for every kind of medium ------------------------------
+
+class DeviceContract : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        const auto manifest = ReadManifest();
+        const auto found = manifest.find(GetParam());
+        ASSERT_NE(found, manifest.end()) << GetParam() << " missing from the manifest in " << MediaDir()
+                                         << " (set " << kMediaDirVariable << ")";
+        m_entry = found->second;
+        m_path = (MediaDir() / m_entry.fileName).string();
+        m_device = std::make_unique<OpenDevice>(m_path);
+        ASSERT_NE(m_device->id(), 0u) << m_path;
+        m_id = m_device->id();
+        m_length = Length(m_id);
+    }
+
+    void PlayUntilPositionReaches(DWORD positionMs) {
+        ASSERT_EQ(Play(m_id), 0u);
+        ASSERT_TRUE(PollUntil([&] { return Position(m_id) >= positionMs; }))
+            << "position stuck at " << Position(m_id);
+    }
+
+    void PlayToTheEnd() {
+        ASSERT_EQ(Play(m_id), 0u);
+        bool belowLengthWhilePlaying = true;
+        ASSERT_TRUE(PollUntil([&] {
+            const DWORD position = Position(m_id);
+            const bool playing = IsPlaying(m_id);
+            if (playing && position >= m_length) belowLengthWhilePlaying = false;
+            return !playing;
+        })) << "still playing at " << Position(m_id);
+        EXPECT_TRUE(belowLengthWhilePlaying) << "a playing device reported its length";
+    }
+
+    MediaEntry m_entry;
+    std::string m_path;
+    std::unique_ptr<OpenDevice> m_device;
+    MCIDEVICEID m_id = 0;
+    DWORD m_length = 0;
+};
+
+TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength) {
+    EXPECT_EQ(SetMilliseconds(m_id), 0u);
+    EXPECT_EQ(Position(m_id), 0u);
+    EXPECT_FALSE(IsPlaying(m_id));
+    EXPECT_NEAR(static_cast<double>(m_length), static_cast<double>(m_entry.lengthMs), kLengthToleranceMs);
+    EXPECT_EQ(Length(m_id), m_length) << "the length is fixed at open";
+}
+
+TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances) {
+    EXPECT_LT(TimeOf([&] { EXPECT_EQ(Play(m_id), 0u); }), kCommandReturnsAtOnce);
+    EXPECT_TRUE(IsPlaying(m_id));
+    EXPECT_TRUE(PollUntil([&] { return Position(m_id) >= kAdvanceMs; }));
+    EXPECT_LT(Position(m_id), m_length);
+}
+
+TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere) {
+    PlayUntilPositionReaches(kAdvanceMs);
+    ASSERT_EQ(Stop(m_id), 0u);
+    const DWORD stoppedAt = Position(m_id);
+    EXPECT_FALSE(IsPlaying(m_id));
+    std::this_thread::sleep_for(kStillnessWatch);
+    EXPECT_EQ(Position(m_id), stoppedAt);
+    EXPECT_EQ(Stop(m_id), 0u) << "stop on a stopped device";
+    EXPECT_EQ(Position(m_id), stoppedAt);
+
+    ASSERT_EQ(Play(m_id), 0u);
+    EXPECT_GE(Position(m_id), stoppedAt) << "play rewound the medium";
+    EXPECT_TRUE(PollUntil([&] { return Position(m_id) > stoppedAt + 100; }));
+}
+
+TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget) {
+    PlayUntilPositionReaches(kAdvanceMs / 2);
+    for (const DWORD target : {m_length / 2, DWORD{0}, m_length / 4, m_length * 3 / 4}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(SeekTo(m_id, target), 0u);
+        EXPECT_EQ(Position(m_id), target);
+        EXPECT_FALSE(IsPlaying(m_id));
+    }
+    ASSERT_EQ(SeekToStart(m_id), 0u);
+    EXPECT_EQ(Position(m_id), 0u);
+    EXPECT_FALSE(IsPlaying(m_id));
+
+    ASSERT_EQ(SeekTo(m_id, m_length / 2), 0u);
+    ASSERT_EQ(Play(m_id), 0u);
+    EXPECT_GE(Position(m_id), m_length / 2) << "play after a seek starts at the target";
+    EXPECT_TRUE(PollUntil([&] { return Position(m_id) > m_length / 2 + 100 || !IsPlaying(m_id); }));
+}
+
+TEST_P(DeviceContract, SeekPastTheLengthClampsToIt) {
+    for (const DWORD target : {m_length, m_length + 1, m_length + 5000, DWORD{0xFFFFFFFF}}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(SeekTo(m_id, target), 0u);
+        EXPECT_EQ(Position(m_id), m_length);
+        EXPECT_FALSE(IsPlaying(m_id));
+    }
+}
+
+TEST_P(DeviceContract, AtTheEndItStopsByItselfExactlyAtTheLength) {
+    PlayToTheEnd();
+    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_FALSE(IsPlaying(m_id));
+    std::this_thread::sleep_for(kStillnessWatch);
+    EXPECT_EQ(Position(m_id), m_length);
+
+    EXPECT_EQ(Play(m_id), 0u);
+    EXPECT_EQ(Position(m_id), m_length) << "play at the end leaves it there";
+    EXPECT_TRUE(PollUntil([&] { return !IsPlaying(m_id); }));
+    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_EQ(Stop(m_id), 0u);
+    EXPECT_EQ(Position(m_id), m_length);
+}
+
+TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd) {
+    ASSERT_EQ(SeekTo(m_id, m_length > kAdvanceMs ? m_length - kAdvanceMs : 0), 0u);
+    PlayToTheEnd();
+    ASSERT_EQ(Position(m_id), m_length);
+    ASSERT_EQ(SeekToStart(m_id), 0u);
+    EXPECT_EQ(Position(m_id), 0u);
+    PlayUntilPositionReaches(kAdvanceMs / 2);
+    EXPECT_LT(Position(m_id), m_length);
+}
+
+TEST_P(DeviceContract, CloseForgetsTheDevice) {
+    const MCIDEVICEID id = m_device->Release();
+    ASSERT_EQ(Play(id), 0u);
+    EXPECT_EQ(Close(id), 0u);
+    MCI_STATUS_PARMS block{};
+    block.dwItem = MCI_STATUS_POSITION;
+    EXPECT_EQ(mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block)),
+              static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID));
+    EXPECT_EQ(Close(id), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID));
+}
+
+TEST_P(DeviceContract, SeveralDevicesPlayIndependently) {
+    OpenDevice second(m_path);
+    ASSERT_NE(second.id(), 0u);
+    EXPECT_NE(second.id(), m_id);
+    PlayUntilPositionReaches(kAdvanceMs);
+    EXPECT_EQ(Position(second.id()), 0u);
+    EXPECT_FALSE(IsPlaying(second.id()));
+    ASSERT_EQ(Play(second.id()), 0u);
+    ASSERT_EQ(Stop(m_id), 0u);
+    EXPECT_TRUE(IsPlaying(second.id()));
+    EXPECT_FALSE(IsPlaying(m_id));
+}
+
+TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
+    ScratchDirectory scratch;
+    const fs::path copy = scratch.path() / fs::path(m_entry.fileName);
+    fs::copy_file(m_path, copy);
+    OpenDevice device(copy.string());
+    ASSERT_NE(device.id(), 0u);
+    ASSERT_EQ(Play(device.id()), 0u);
+    fs::remove(copy);
+    const DWORD length = Length(device.id());
+    EXPECT_TRUE(PollUntil([&] { return Position(device.id()) >= kAdvanceMs || !IsPlaying(device.id()); }));
+    EXPECT_LE(Position(device.id()), length);
+    EXPECT_LT(TimeOf([&] {
+                  Stop(device.id());
+                  SeekToStart(device.id());
+                  Position(device.id());
+              }),
+              kPromptFailure);
+}
+
+const std::vector<std::string> kAllKinds{"WAV", "MIDI", "AVI", "MPG", "MPEG", "OGG"};
+INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
+                         [](const auto& test) { return test.param; });
+
+// ---- commands that reach no open device ----------------------------------
+
+TEST(DeviceCommands, IdsNeverOpenedAreRefused) {
+    struct Command {
+        UINT message;
+        DWORD_PTR flags;
+    };
+    const Command commands[] = {{MCI_PLAY, 0},
+                                {MCI_STOP, 0},
+                                {MCI_CLOSE, 0},
+                                {MCI_SEEK, MCI_SEEK_TO_START},
+                                {MCI_SEEK, MCI_TO},
+                                {MCI_STATUS, MCI_STATUS_ITEM},
+                                {MCI_SET, MCI_SET_TIME_FORMAT}};
+    for (const MCIDEVICEID id : {MCIDEVICEID{0}, MCIDEVICEID{4711}, MCIDEVICEID{0xFFFF0000u}}) {
+        for (const Command& command : commands) {
+            SCOPED_TRACE(testing::Message() << "id " << id << " command " << command.message);
+            MCI_STATUS_PARMS status{};
+            status.dwItem = MCI_STATUS_POSITION;
+            EXPECT_EQ(mciSendCommandA(id, command.message, command.flags, reinterpret_cast<DWORD_PTR>(&status)),
+                      static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID));
+        }
+    }
+}
+
+TEST(DeviceCommands, UnknownCommandsAndMissingBlocksAreRefused) {
+    MCI_GENERIC_PARMS generic{};
+    EXPECT_EQ(mciSendCommandA(0, 0x0999, 0, reinterpret_cast<DWORD_PTR>(&generic)),
+              static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
+    EXPECT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, 0), static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
+
+    const auto manifest = ReadManifest();
+    ASSERT_TRUE(manifest.count("WAV"));
+    OpenDevice device((MediaDir() / manifest.at("WAV").fileName).string());
+    ASSERT_NE(device.id(), 0u);
+    EXPECT_EQ(mciSendCommandA(device.id(), MCI_STATUS, MCI_STATUS_ITEM, 0),
+              static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
+    EXPECT_EQ(mciSendCommandA(device.id(), MCI_SEEK, MCI_TO, 0), static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
+    EXPECT_EQ(mciSendCommandA(device.id(), MCI_SET, MCI_SET_TIME_FORMAT, 0),
+              static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
+    EXPECT_EQ(mciSendCommandA(device.id(), 0x0999, 0, reinterpret_cast<DWORD_PTR>(&generic)),
+              static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
+    EXPECT_EQ(Position(device.id()), 0u) << "the device still answers";
+}
+
+TEST(DeviceCommands, IdsAreNotReused) {
+    const auto manifest = ReadManifest();
+    ASSERT_TRUE(manifest.count("WAV"));
+    const std::string path = (MediaDir() / manifest.at("WAV").fileName).string();
+    const MCIDEVICEID first = OpenElement(path);
+    ASSERT_NE(first, 0u);
+    Close(first);
+    OpenDevice second(path);
+    ASSERT_NE(second.id(), 0u);
+    EXPECT_NE(second.id(), first);
+    EXPECT_EQ(Close(first), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID));
+}
+
+// ---- input that is no playable file --------------------------------------
+
+struct BadInput {
+    const char* name;
+    // Makes the input in the current (scratch) directory; returns the path to open.
+    std::function<std::string()> make;
+};
+
+std::string MediaFile(const std::string& kind) { return (MediaDir() / ReadManifest()[kind].fileName).string(); }
+
+std::string TruncatedCopy(const std::string& kind, std::size_t bytes, const char* name) {
+    WriteFile(name, ReadFile(MediaFile(kind)).substr(0, bytes));
+    return name;
+}
+
+std::string TextFile(const char* name) {
+    WriteFile(name, "This is plain text, not a medium.\nSecond line.\n");
+    return name;
+}
+
+const std::vector<BadInput> kBadInputs{
+    {"EmptyPath", [] { return std::string(); }},
+    {"Missing", [] { return std::string("no such file.wav"); }},
+    {"MissingWithUrlLikeName", [] { return std::string("http://example.invalid/x.wav"); }},
+    {"Directory", [] { fs::create_directory("folder.wav"); return std::string("folder.wav"); }},
+    {"ZeroBytes", [] { WriteFile("empty.wav", ""); return std::string("empty.wav"); }},
+    {"TextNamedMid", [] { return TextFile("text.mid"); }},
+    {"TextNamedWav", [] { return TextFile("text.wav"); }},
+    {"TextNamedAvi", [] { return TextFile("text.avi"); }},
+    {"WavCutInsideItsHeader", [] { return TruncatedCopy("WAV", 30, "cut.wav"); }},
+    {"AviCutInsideItsHeader", [] { return TruncatedCopy("AVI", 100, "cut.avi"); }},
+    {"MpegCutInsideItsFirstPack", [] { return TruncatedCopy("MPEG", 10, "cut.mpeg"); }},
+};
+
+void PrintTo(const BadInput& input, std::ostream* out) { *out << input.name; }
+
+class DeviceBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly) {
+    ScratchDirectory scratch;
+    const std::string path = GetParam().make();
+    MCIDEVICEID id = 1;
+    EXPECT_LT(TimeOf([&] { id = OpenElement(path); }), kPromptFailure);
+    EXPECT_EQ(id, 0u);
+    if (id) Close(id);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, DeviceBadInput, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter) {
+    const fs::path fifo = MediaDir() / kFifoName;
+    if (!fs::is_fifo(fifo)) GTEST_SKIP() << "no named pipe in the media directory on this platform";
+    MCIDEVICEID id = 1;
+    EXPECT_LT(TimeOf([&] { id = OpenElement(fifo.string()); }), kPromptFailure);
+    EXPECT_EQ(id, 0u);
+}
+
+TEST(DeviceSpecialFiles, UnreadableFileFails) {
+    ScratchDirectory scratch;
+    fs::copy_file(MediaFile("WAV"), "locked.wav");
+    fs::permissions("locked.wav", fs::perms::none);
+    if (std::ifstream("locked.wav").good())
+        GTEST_SKIP() << "this user (root?) reads a file without permissions anyway";
+    EXPECT_EQ(OpenElement("locked.wav"), 0u);
+}
+
+// Files damaged after their header open or not; either way the device never hangs.
+TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
+    ScratchDirectory scratch;
+    for (const std::string kind : {"WAV", "AVI", "MPEG", "OGG", "MIDI"}) {
+        SCOPED_TRACE(kind);
+        const std::string whole = ReadFile(MediaFile(kind));
+        const std::string name = "half-" + fs::path(MediaFile(kind)).filename().string();
+        WriteFile(name, whole.substr(0, whole.size() / 2));
+        OpenDevice device(name);
+        if (!device.id()) continue;
+        const DWORD length = Length(device.id());
+        ASSERT_EQ(Play(device.id()), 0u);
+        EXPECT_TRUE(PollUntil([&] { return !IsPlaying(device.id()); }));
+        EXPECT_LE(Position(device.id()), length);
+        SeekTo(device.id(), length / 2);
+        EXPECT_FALSE(IsPlaying(device.id()));
+    }
+}
+
+// ---- names that are files, however they look -----------------------------
+
+struct FileName {
+    const char* label;
+    const char* path;      // opened relative to the scratch directory
+    bool posixOnly;        // not a valid Windows file name
+};
+
+const std::vector<FileName> kFileNames{
+    {"Blanks", "My Song.wav", false},
+    {"Hash", "track #1.wav", false},
+    {"Percent", "100% sure %20.wav", false},
+    {"QuestionMark", "why?.wav", true},
+    {"LeadingDash", "-loud.wav", false},
+    {"NonAscii", "M\xC3\xBCsik \xC3\xA9t\xC3\xA9.wav", false},
+    {"UrlLookingRelativePath", "http://x", true},
+    {"RelativeDirectory", "sub dir/../sub dir/tone.wav", false},
+};
+
+void PrintTo(const FileName& name, std::ostream* out) { *out << '"' << name.path << '"'; }
+
+class DeviceFileNames : public ::testing::TestWithParam<FileName> {};
+
+TEST_P(DeviceFileNames, OpenAsLocalFiles) {
+    if (kOnWindows && GetParam().posixOnly) GTEST_SKIP() << "not a file name on Windows";
+    ScratchDirectory scratch;
+    const fs::path target = fs::path(GetParam().path).lexically_normal();
+    if (target.has_parent_path()) fs::create_directories(target.parent_path());
+    fs::copy_file(MediaFile("WAV"), target);
+    OpenDevice device(GetParam().path);
+    ASSERT_NE(device.id(), 0u) << GetParam().path;
+    EXPECT_NEAR(static_cast<double>(Length(device.id())), static_cast<double>(ReadManifest()["WAV"].lengthMs),
+                kLengthToleranceMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DeviceFileNames, ::testing::ValuesIn(kFileNames),
+                         [](const auto& test) { return std::string(test.param.label); });
+
+}  // namespace
