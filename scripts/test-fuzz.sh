@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz, writes their seed
+# corpora, and runs each for a bounded time (SONVARA_FUZZ_SECONDS, 20 by
+# default). The corpora grown by earlier runs are kept and reused. A finding
+# is written to build-fuzz/findings/ and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=build-fuzz
+seconds=${SONVARA_FUZZ_SECONDS:-20}
+jobs=$(nproc)
+fuzzers=(fuzz_command_line_tail fuzz_command_line_tail_cp932 fuzz_resource_script fuzz_clock_text fuzz_filter_list)
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
+  -DSONVARA_FUZZ=ON -DSONVARA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target "${fuzzers[@]}"
+
+seeds="$build/seeds"
+rm -rf "$seeds"
+seed() {  # seed <fuzzer> <name> <printf format> [args...]
+  local dir="$seeds/$1" name=$2
+  shift 2
+  mkdir -p "$dir"
+  # shellcheck disable=SC2059
+  printf "$@" >"$dir/$name"
+}
+long_line() {  # a command line of many kilobytes, with lead bytes throughout
+  printf '"C:\\Program Files\\Sonvara\\sonvara.exe" '
+  for _ in $(seq 1 2000); do printf 'Dir\x81\x40 '; done
+  printf 'song.mid'
+}
+for tail in fuzz_command_line_tail fuzz_command_line_tail_cp932; do
+  seed $tail empty ''
+  seed $tail plain 'sonvara song.mid'
+  seed $tail quoted '"C:\\Program Files\\Sonvara\\sonvara.exe"  My Song.mid'
+  seed $tail quoted_path 'sonvara "My Song.mid" '
+  seed $tail controls 'sonvara\t\x01\x1f song.mid'
+  seed $tail unclosed '"sonvara song.mid'
+  seed $tail lead_before_quote '"\x81"" song.mid'
+  seed $tail lead_before_nul '"sonvara\x81'
+  seed $tail lead_then_tail '"\xe0\x40sonvara" \xfc'
+  long_line >"$seeds/$tail/long_line"
+done
+mkdir -p "$seeds/fuzz_resource_script"
+{ cat res/sonvara.rc; printf '\0'; cat res/resource.h; } >"$seeds/fuzz_resource_script/sonvara_rc"
+head -c 2000 res/sonvara.rc >"$seeds/fuzz_resource_script/cut_script"
+for ms in 00000000 e7030000 e8030000 7fee3600 00ca5a15 ffffffff; do
+  seed fuzz_clock_text "$ms" "$(echo "$ms" | sed 's/../\\x&/g')"
+done
+for title in 'No title' 'tone.wav' 'CLIP.AVI' 'clip.mpeg.mpg' 'x.Mpg.wav' 'song.mid' '.avi.mpeg'; do
+  seed fuzz_filter_list "$(echo "$title" | tr -c 'A-Za-z0-9' _)" '%s' "$title"
+done
+
+declare -A max_len=([fuzz_command_line_tail]=65536 [fuzz_command_line_tail_cp932]=65536
+  [fuzz_resource_script]=16384 [fuzz_clock_text]=4 [fuzz_filter_list]=4096)
+declare -A extra=([fuzz_resource_script]="-dict=$root/fuzz/resource_script.dict")
+
+mkdir -p "$build/findings"
+failed=0
+printf '%-30s %10s %10s %6s %6s %8s\n' fuzzer runs runs/s cov corpus findings
+for f in "${fuzzers[@]}"; do
+  corpus="$build/corpus/$f"
+  mkdir -p "$corpus"
+  log="$build/findings/$f.log"
+  status=0
+  # shellcheck disable=SC2086
+  "$build/fuzz/$f" "$corpus" "$seeds/$f" -max_total_time="$seconds" -max_len="${max_len[$f]}" \
+    -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$build/findings/$f-" \
+    ${extra[$f]:-} >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  corp=$(find "$corpus" -type f | wc -l)
+  findings=$(find "$build/findings" -maxdepth 1 -name "$f-*" -type f | wc -l)
+  printf '%-30s %10s %10s %6s %6s %8s\n' "$f" "${runs:-?}" "${speed:-?}" "${cov:-?}" "$corp" "$findings"
+  if [ "$status" -ne 0 ] || [ "$findings" -ne 0 ]; then
+    failed=1
+    echo "  $f failed (status $status); see $log" >&2
+    grep -m5 -E 'ERROR|runtime error|SUMMARY' "$log" >&2 || true
+  fi
+done
+exit "$failed"
