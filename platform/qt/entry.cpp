@@ -1,0 +1,94 @@
+// The process entry on Linux: Qt, the shutdown signals, the command line,
+// then the framework's entry.
+#include "qt_backend.h"
+#include "video_window_host.h"
+
+#include "app/command_line_tail.h"
+#include "framework.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void OnShutdownSignal(int signalNumber)
+{
+    const int savedErrno = errno;
+    const char byte = static_cast<char>(signalNumber);
+    (void)!::write(g_signalPipe[1], &byte, 1);
+    errno = savedErrno;
+}
+
+// The signal handler only writes to a pipe; the UI thread reads it.
+bool InstallShutdownSignals()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnShutdownSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+    return true;
+}
+
+void DrainSignalPipe()
+{
+    char bytes[64];
+    while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+}
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// Without a display Qt would abort at start; the player runs windowless instead.
+void SelectOffscreenPlatformWithoutDisplay()
+{
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    sonvara::qt::SetCommandLineFromArguments(argc, argv);
+    SelectOffscreenPlatformWithoutDisplay();
+    const bool haveSignalPipe = InstallShutdownSignals();
+
+    // The arguments are the file to play, never options for Qt.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
+    sonvara::qt::LoadDialogFont();
+
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (haveSignalPipe) {
+        signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [] {
+            DrainSignalPipe();
+            sonvara::qt::RequestMainWindowClose();
+        });
+    }
+
+    sonvara::qt::QtVideoWindowHost videoWindows;
+    sonvara::platform::SetVideoWindowHost(&videoWindows);
+    const int status = AfxWinMain(CommandLineTail(GetCommandLineA()), SW_SHOWDEFAULT);
+    sonvara::platform::SetVideoWindowHost(nullptr);
+    return status;
+}

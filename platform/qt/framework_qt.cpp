@@ -1,0 +1,227 @@
+// The per-platform pieces of the framework over Qt: running a dialog from its
+// template, the default handling of messages, the file dialog and help.
+#include "file_filter.h"
+#include "qt_backend.h"
+#include "qt_windows.h"
+
+#include "framework.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QWindow>
+
+#include <functional>
+#include <unistd.h>
+
+namespace sonvara::qt {
+namespace {
+
+// The modal runs in progress, innermost last, each with the way to cancel it.
+struct ModalRun {
+    HWND window = nullptr;
+    std::function<void()> cancel;
+};
+
+std::vector<ModalRun>& ModalRuns()
+{
+    static std::vector<ModalRun> runs;
+    return runs;
+}
+
+class ModalRunScope {
+public:
+    ModalRunScope(HWND window, std::function<void()> cancel)
+    {
+        ModalRuns().push_back({window, std::move(cancel)});
+    }
+    ~ModalRunScope() { ModalRuns().pop_back(); }
+    ModalRunScope(const ModalRunScope&) = delete;
+    ModalRunScope& operator=(const ModalRunScope&) = delete;
+};
+
+// Disables the owner for the length of a modal run, as the dialog manager does.
+class OwnerDisabled {
+public:
+    explicit OwnerDisabled(HWND owner) : m_owner(owner), m_wasDisabled(owner == nullptr || EnableWindow(owner, FALSE)) {}
+    ~OwnerDisabled()
+    {
+        if (!m_wasDisabled && IsWindow(m_owner)) {
+            EnableWindow(m_owner, TRUE);
+            if (Window* window = Window::FromHandle(m_owner); window != nullptr && window->Widget() != nullptr) {
+                window->Widget()->activateWindow();
+            }
+        }
+    }
+    OwnerDisabled(const OwnerDisabled&) = delete;
+    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
+
+private:
+    HWND m_owner;
+    BOOL m_wasDisabled;
+};
+
+const res::DialogTemplate* TemplateById(UINT id)
+{
+    const res::ResourceScript* script = EmbeddedScript();
+    if (script == nullptr) {
+        return nullptr;
+    }
+    const auto it = script->dialogs.find(static_cast<int>(id));
+    return it == script->dialogs.end() ? nullptr : &it->second;
+}
+
+void PrepareApplication()
+{
+    // Our modal loops end the program, not the closing of its last window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    LoadDialogFont();
+}
+
+std::string ExecutablePath()
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
+}
+
+}  // namespace
+
+void RequestMainWindowClose()
+{
+    CWinApp* app = AfxGetApp();
+    CWnd* mainWnd = app != nullptr ? app->m_pMainWnd : nullptr;
+    const HWND main = mainWnd != nullptr ? mainWnd->m_hWnd : nullptr;
+    if (!IsWindow(main)) {
+        return;
+    }
+    const std::vector<ModalRun> runs = ModalRuns();
+    for (auto it = runs.rbegin(); it != runs.rend() && it->window != main; ++it) {
+        it->cancel();
+    }
+    SendMessageA(main, WM_CLOSE, 0, 0);
+}
+
+std::string HelpFilePathFor(const std::string& executablePath)
+{
+    const std::size_t slash = executablePath.rfind('/');
+    const std::size_t dot = executablePath.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? executablePath.substr(0, dot) : executablePath) + ".HLP";
+}
+
+}  // namespace sonvara::qt
+
+using sonvara::qt::DialogWindow;
+
+INT_PTR CDialog::DoModal()
+{
+    const sonvara::res::DialogTemplate* dialogTemplate = sonvara::qt::TemplateById(m_nIDTemplate);
+    if (dialogTemplate == nullptr || !sonvara::qt::HaveApplication() || m_hWnd != nullptr) {
+        return -1;
+    }
+    sonvara::qt::PrepareApplication();
+    CWnd* owner = ModalOwner();
+    const HWND ownerHandle = owner != nullptr && IsWindow(owner->m_hWnd) ? owner->m_hWnd : nullptr;
+
+    auto window = std::make_unique<DialogWindow>(*dialogTemplate, ownerHandle);
+    const HWND hWnd = window->Handle();
+    Attach(hWnd);
+    INT_PTR result = -1;
+    {
+        const sonvara::qt::ModalRunScope run(hWnd, [hWnd] { SendMessageA(hWnd, WM_CLOSE, 0, 0); });
+        // Our core's window procedure does not know WM_INITDIALOG; the dialog manager calls it here.
+        if (OnInitDialog()) {
+            window->FocusFirstTabStop();
+        }
+        window->PlaceForShowing(dialogTemplate->x, dialogTemplate->y);
+        const sonvara::qt::OwnerDisabled ownerDisabled(ownerHandle);
+        result = window->RunModal();
+    }
+    AfxCallWndProc(this, hWnd, WM_DESTROY, 0, 0);
+    Detach();
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+    }
+    window.reset();
+    return result;
+}
+
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    sonvara::qt::Window* window = sonvara::qt::Window::FromHandle(m_hWnd);
+    if (auto* dialog = dynamic_cast<DialogWindow*>(window)) {
+        return dialog->DefaultProc(message, wParam, lParam);
+    }
+    return window != nullptr ? window->Send(message, wParam, lParam) : 0;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    if (!sonvara::qt::HaveApplication()) {
+        return IDCANCEL;
+    }
+    sonvara::qt::PrepareApplication();
+    CWnd* owner = m_pParentWnd != nullptr ? m_pParentWnd : ModalOwner();
+    const HWND ownerHandle = owner != nullptr && IsWindow(owner->m_hWnd) ? owner->m_hWnd : nullptr;
+
+    // Qt's own dialog runs in our event loop, so the owner's timers keep ticking.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // The name need not exist: the program judges a confirmed name by opening it.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList nameFilters;
+    for (const std::string& nameFilter : sonvara::qt::QtNameFilters(m_strFilter)) {
+        nameFilters.append(QString::fromUtf8(nameFilter.c_str()));
+    }
+    if (!nameFilters.isEmpty()) {
+        dialog.setNameFilters(nameFilters);
+        dialog.selectNameFilter(nameFilters.first());
+    }
+    if (!m_strDefExt.IsEmpty()) {
+        dialog.setDefaultSuffix(QString::fromUtf8(m_strDefExt.str().c_str()));
+    }
+    if (!m_strFileName.IsEmpty()) {
+        dialog.selectFile(QString::fromUtf8(m_strFileName.str().c_str()));
+    }
+    if (sonvara::qt::Window* ownerWindow = sonvara::qt::Window::FromHandle(ownerHandle)) {
+        dialog.winId();
+        QWidget* ownerWidget = ownerWindow->Widget()->window();
+        if (dialog.windowHandle() != nullptr && ownerWidget->windowHandle() != nullptr) {
+            dialog.windowHandle()->setTransientParent(ownerWidget->windowHandle());
+        }
+    }
+
+    int accepted = QDialog::Rejected;
+    {
+        const sonvara::qt::ModalRunScope run(nullptr, [&dialog] { dialog.reject(); });
+        const sonvara::qt::OwnerDisabled ownerDisabled(ownerHandle);
+        accepted = dialog.exec();
+    }
+    const QStringList files = dialog.selectedFiles();
+    if (accepted != QDialog::Accepted || files.isEmpty()) {
+        return IDCANCEL;
+    }
+    const QByteArray path = QFile::encodeName(QFileInfo(files.first()).absoluteFilePath());
+    m_strPathName = path.constData();
+    return IDOK;
+}
+
+void CWinApp::OnHelp()
+{
+    // No help file belongs to this system and Linux has no help viewer: look, and show nothing.
+    if (m_strHelpFilePath.IsEmpty()) {
+        m_strHelpFilePath = sonvara::qt::HelpFilePathFor(sonvara::qt::ExecutablePath());
+    }
+    (void)QFileInfo::exists(QFile::decodeName(m_strHelpFilePath.str().c_str()));
+}
+
+HINSTANCE AfxGetResourceHandle()
+{
+    // The resources are embedded in the program; any non-null handle names them.
+    static char resourceModule;
+    return reinterpret_cast<HINSTANCE>(&resourceModule);
+}

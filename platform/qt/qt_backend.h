@@ -1,0 +1,28 @@
+// What the process entry and the tests need from the Qt backend.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+#include "cstring.h"
+
+namespace sonvara::qt {
+
+// Rebuilds the process's command line as the program name followed by the
+// arguments joined with single blanks; GetCommandLineA returns it.
+void SetCommandLineFromArguments(int argc, char** argv);
+
+// Loads the Windows-metric dialog font into the application; its family, or
+// empty when it is missing.
+QString LoadDialogFont();
+
+// The close request of the main window, as its close button would give it;
+// modal runs open above it are cancelled first so that it can end.
+void RequestMainWindowClose();
+
+// The help file the framework asks for: the executable's path with ".HLP"
+// in place of its extension.
+std::string HelpFilePathFor(const std::string& executablePath);
+
+}  // namespace sonvara::qt

@@ -1,0 +1,20 @@
+// The template's control classes over Qt widgets.
+#pragma once
+
+#include <memory>
+
+#include "dialog_units.h"
+#include "qt_windows.h"
+
+namespace sonvara::qt {
+
+// The control for one template entry, a child of `parent` at its pixel
+// rectangle; null for a class this backend does not build.
+std::unique_ptr<ControlWindow> CreateControlWindow(DialogWindow& dialog, const res::ControlTemplate& control,
+                                                   QWidget* parent, BaseUnits base);
+
+// The text a static control shows: "&" marks an access key and "&&" is a
+// literal ampersand, unless SS_NOPREFIX.
+std::string StaticDisplayText(const std::string& text, bool noPrefix);
+
+}  // namespace sonvara::qt

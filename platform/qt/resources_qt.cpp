@@ -1,0 +1,182 @@
+// The resource script, icon and dialog font, embedded in the program as Qt
+// resources so that nothing needs installing beside it.
+#include "qt_windows.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+
+namespace sonvara::qt {
+namespace {
+
+constexpr const char* kResourcePrefix = ":/sonvara/";
+constexpr const char* kScriptFile = "sonvara.rc";
+constexpr const char* kIdentifiersFile = "resource.h";
+constexpr const char* kWindowsMetricFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
+constexpr const char* kFallbackFontFamily = "DejaVu Sans";
+// Windows lays dialogs out at 96 dots per inch whatever the screen says.
+constexpr int kDialogDotsPerInch = 96;
+constexpr int kPointsPerInch = 72;
+
+std::string ReadEmbedded(const char* name)
+{
+    QFile file(QString::fromLatin1(kResourcePrefix) + QString::fromLatin1(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// One resource icon: its images by size.
+struct IconResource {
+    std::vector<QImage> images;
+};
+
+std::map<int, std::unique_ptr<IconResource>>& LoadedIcons()
+{
+    static std::map<int, std::unique_ptr<IconResource>> icons;
+    return icons;
+}
+
+const IconResource* IconFromHandle(HICON icon)
+{
+    for (const auto& [id, resource] : LoadedIcons()) {
+        if (reinterpret_cast<HICON>(resource.get()) == icon) {
+            return resource.get();
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<IconResource> ReadIcon(const std::string& fileName)
+{
+    QImageReader reader(QString::fromLatin1(kResourcePrefix) + QString::fromUtf8(fileName.c_str()));
+    auto resource = std::make_unique<IconResource>();
+    do {
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            resource->images.push_back(image);
+        }
+    } while (reader.jumpToNextImage());
+    if (resource->images.empty()) {
+        return nullptr;
+    }
+    return resource;
+}
+
+QString WindowsMetricFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kWindowsMetricFontFile));
+        const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+        return families.isEmpty() ? QString() : families.first();
+    }();
+    return family;
+}
+
+}  // namespace
+
+bool HaveApplication() { return QGuiApplication::instance() != nullptr; }
+
+const res::ResourceScript* EmbeddedScript()
+{
+    static const std::optional<res::ResourceScript> script =
+        res::ParseResourceScript(ReadEmbedded(kScriptFile), ReadEmbedded(kIdentifiersFile));
+    return script ? &*script : nullptr;
+}
+
+QString LoadDialogFont() { return WindowsMetricFamily(); }
+
+QFont DialogFont(const res::DialogTemplate& dialogTemplate)
+{
+    QString family = WindowsMetricFamily();
+    if (family.isEmpty()) {
+        family = QFontDatabase::families().contains(QString::fromLatin1(kFallbackFontFamily))
+                     ? QString::fromLatin1(kFallbackFontFamily)
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }
+    QFont font(family);
+    const int points = dialogTemplate.fontPointSize > 0 ? dialogTemplate.fontPointSize : 8;
+    font.setPixelSize(std::max(1, (points * kDialogDotsPerInch + kPointsPerInch / 2) / kPointsPerInch));
+    if (dialogTemplate.fontWeight >= 700) {
+        font.setBold(true);
+    }
+    font.setItalic(dialogTemplate.fontItalic);
+    return font;
+}
+
+HICON LoadIconImageFor(int iconId)
+{
+    auto& icons = LoadedIcons();
+    if (auto it = icons.find(iconId); it != icons.end()) {
+        return reinterpret_cast<HICON>(it->second.get());
+    }
+    const res::ResourceScript* script = EmbeddedScript();
+    if (script == nullptr) {
+        return nullptr;
+    }
+    const auto file = script->iconFiles.find(iconId);
+    if (file == script->iconFiles.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<IconResource> resource = ReadIcon(file->second);
+    if (!resource) {
+        return nullptr;
+    }
+    const HICON handle = reinterpret_cast<HICON>(resource.get());
+    icons.emplace(iconId, std::move(resource));
+    return handle;
+}
+
+bool IsIcon(HICON icon) { return IconFromHandle(icon) != nullptr; }
+
+QImage IconImage(HICON icon, int size)
+{
+    const IconResource* resource = IconFromHandle(icon);
+    if (resource == nullptr) {
+        return {};
+    }
+    for (const QImage& image : resource->images) {
+        if (image.width() == size && image.height() == size) {
+            return image;
+        }
+    }
+    return resource->images.front().scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace sonvara::qt
+
+HICON LoadIconA(HINSTANCE /*instance*/, LPCSTR name)
+{
+    if (name == nullptr || !IS_INTRESOURCE(name)) {
+        return nullptr;
+    }
+    return sonvara::qt::LoadIconImageFor(static_cast<int>(reinterpret_cast<UINT_PTR>(name)));
+}
+
+int LoadStringA(HINSTANCE /*instance*/, UINT id, LPSTR buffer, int maxCount)
+{
+    if (buffer == nullptr || maxCount <= 0) {
+        return 0;
+    }
+    buffer[0] = '\0';
+    const sonvara::res::ResourceScript* script = sonvara::qt::EmbeddedScript();
+    if (script == nullptr) {
+        return 0;
+    }
+    const auto it = script->strings.find(static_cast<int>(id));
+    if (it == script->strings.end()) {
+        return 0;
+    }
+    const std::size_t length = std::min(it->second.size(), static_cast<std::size_t>(maxCount - 1));
+    std::memcpy(buffer, it->second.data(), length);
+    buffer[length] = '\0';
+    return static_cast<int>(length);
+}
