@@ -75,11 +75,12 @@ bool MediaDevice::BuildPipeline() {
     gst_object_ref_sink(m_pipeline);
     g_object_set(m_pipeline, "uri", m_uri.c_str(), nullptr);
     if (GstElement* audioSink = MakeAudioSink()) g_object_set(m_pipeline, "audio-sink", audioSink, nullptr);
-    if (GstElement* videoSink = MakeVideoSink()) g_object_set(m_pipeline, "video-sink", videoSink, nullptr);
+    GstElement* videoSink = MakeVideoSink();
+    if (videoSink) g_object_set(m_pipeline, "video-sink", videoSink, nullptr);
     g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(PinSoundFont), nullptr);
-    if (m_window) {
+    if (m_window && IsWindowSink(videoSink)) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
-        m_window->WatchBus(bus);
+        m_window->WatchBus(bus, videoSink);
         gst_object_unref(bus);
     }
 

@@ -2,7 +2,7 @@
 
 #include "posix/video_host.h"
 
-#include <gst/video/gstvideosink.h>
+#include <gst/video/video-info.h>
 #include <gst/video/videooverlay.h>
 
 #include <chrono>
@@ -14,6 +14,25 @@ namespace {
 constexpr auto kWindowRequestTimeout = std::chrono::milliseconds(2000);
 constexpr const char* kWindowRequestName = "sonvara-video-window-request";
 
+// The sink asks for its window while it takes its caps in, before they are its
+// own; the element feeding it already holds them. (The request itself comes
+// from playbin's playsink, which passes the window handle on.)
+void NaturalVideoSize(GstElement* sink, int& width, int& height) {
+    GstPad* pad = gst_element_get_static_pad(sink, "sink");
+    GstPad* peer = pad ? gst_pad_get_peer(pad) : nullptr;
+    GstCaps* caps = peer ? gst_pad_get_current_caps(peer) : nullptr;
+    GstVideoInfo info;
+    if (caps && gst_video_info_from_caps(&info, caps)) {
+        const int parNumerator = GST_VIDEO_INFO_PAR_N(&info) > 0 ? GST_VIDEO_INFO_PAR_N(&info) : 1;
+        const int parDenominator = GST_VIDEO_INFO_PAR_D(&info) > 0 ? GST_VIDEO_INFO_PAR_D(&info) : 1;
+        width = GST_VIDEO_INFO_WIDTH(&info) * parNumerator / parDenominator;
+        height = GST_VIDEO_INFO_HEIGHT(&info);
+    }
+    if (caps) gst_caps_unref(caps);
+    if (peer) gst_object_unref(peer);
+    if (pad) gst_object_unref(pad);
+}
+
 }  // namespace
 
 VideoWindow::VideoWindow(platform::VideoWindowHost& host, std::string title)
@@ -21,10 +40,18 @@ VideoWindow::VideoWindow(platform::VideoWindowHost& host, std::string title)
 
 VideoWindow::~VideoWindow() {
     StopAnswering();
+    if (m_videoSink) gst_object_unref(m_videoSink);
     if (m_handle) m_host.DestroyVideoWindow(m_handle);
 }
 
-void VideoWindow::WatchBus(GstBus* bus) { gst_bus_set_sync_handler(bus, &VideoWindow::OnSyncMessage, this, nullptr); }
+void VideoWindow::WatchBus(GstBus* bus, GstElement* videoSink) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_videoSink) gst_object_unref(m_videoSink);
+        m_videoSink = videoSink ? GST_ELEMENT(gst_object_ref(videoSink)) : nullptr;
+    }
+    gst_bus_set_sync_handler(bus, &VideoWindow::OnSyncMessage, this, nullptr);
+}
 
 GstBusSyncReply VideoWindow::OnSyncMessage(GstBus* bus, GstMessage* message, gpointer self) {
     if (!gst_is_video_overlay_prepare_window_handle_message(message)) return GST_BUS_PASS;
@@ -38,10 +65,7 @@ GstBusSyncReply VideoWindow::HandOutWindow(GstBus* bus, GstMessage* message) {
         m_requestPosted = true;
         int width = 0;
         int height = 0;
-        if (GST_IS_VIDEO_SINK(sink)) {
-            width = GST_VIDEO_SINK_WIDTH(GST_VIDEO_SINK(sink));
-            height = GST_VIDEO_SINK_HEIGHT(GST_VIDEO_SINK(sink));
-        }
+        if (m_videoSink) NaturalVideoSize(m_videoSink, width, height);
         GstStructure* request = gst_structure_new(kWindowRequestName, "width", G_TYPE_INT, width,
                                                   "height", G_TYPE_INT, height, nullptr);
         lock.unlock();

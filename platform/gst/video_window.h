@@ -24,8 +24,9 @@ public:
     VideoWindow(const VideoWindow&) = delete;
     VideoWindow& operator=(const VideoWindow&) = delete;
 
-    // Installs the bus's sync handler; the window must outlive the bus's pipeline.
-    void WatchBus(GstBus* bus);
+    // Installs the bus's sync handler; the window must outlive the bus's pipeline,
+    // whose video sink `videoSink` is.
+    void WatchBus(GstBus* bus, GstElement* videoSink);
     // UI thread: answers a request; false when `message` was none.
     bool HandleRequest(GstMessage* message);
     // UI thread: no request will be answered any more.
@@ -37,7 +38,8 @@ private:
 
     platform::VideoWindowHost& m_host;
     const std::string m_title;      // the file name, shown as the window's title
-    std::mutex m_mutex;             // guards the three fields below
+    std::mutex m_mutex;             // guards the four fields below
+    GstElement* m_videoSink = nullptr;  // the current pipeline's, which knows the video's size
     std::condition_variable m_replied;
     bool m_answered = false;        // the UI thread has answered (or given up)
     std::uintptr_t m_handle = 0;    // the host's window, 0 while none

@@ -1,0 +1,104 @@
+// The Linux device asks the window layer for a window for a video, titled with
+// the file's name at the video's size, and gives it back on close. Runs on a
+// real X display (Xvfb under CTest).
+#include "winapi.h"
+
+#include "posix/video_host.h"
+
+#include <gtest/gtest.h>
+// After GoogleTest, whose own names Xlib's macros (None, Status) would replace.
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct WindowRequest {
+    std::string title;
+    int width;
+    int height;
+};
+
+class X11WindowHost : public sonvara::platform::VideoWindowHost {
+public:
+    X11WindowHost() : m_display(XOpenDisplay(nullptr)) {}
+    ~X11WindowHost() override {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    bool HasDisplay() const { return m_display != nullptr; }
+
+    std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override {
+        requests.push_back({title, width, height});
+        const Window window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0,
+                                                  static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
+        XStoreName(m_display, window, title.c_str());
+        XMapWindow(m_display, window);
+        XSync(m_display, False);
+        created.push_back(window);
+        return window;
+    }
+    void DestroyVideoWindow(std::uintptr_t handle) override {
+        destroyed.push_back(handle);
+        XDestroyWindow(m_display, static_cast<Window>(handle));
+        XSync(m_display, False);
+    }
+
+    std::vector<WindowRequest> requests;
+    std::vector<std::uintptr_t> created;
+    std::vector<std::uintptr_t> destroyed;
+
+private:
+    Display* m_display;
+};
+
+MCIDEVICEID OpenElement(const std::string& path) {
+    MCI_OPEN_PARMSA block{};
+    block.lpstrElementName = path.c_str();
+    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
+    return block.wDeviceID;
+}
+
+MCIERROR Close(MCIDEVICEID id) {
+    MCI_GENERIC_PARMS block{};
+    return mciSendCommandA(id, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+std::string MediaFile(const char* name) {
+    const char* dir = std::getenv("SONVARA_TEST_MEDIA_DIR");
+    return (std::filesystem::path(dir ? dir : ".") / name).string();
+}
+
+class VideoWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !m_host.HasDisplay()) GTEST_SKIP() << "no X display";
+        sonvara::platform::SetVideoWindowHost(&m_host);
+    }
+    void TearDown() override { sonvara::platform::SetVideoWindowHost(nullptr); }
+
+    X11WindowHost m_host;
+};
+
+TEST_F(VideoWindow, AVideoGetsOneWindowTitledWithItsFileNameAtItsSize) {
+    const MCIDEVICEID id = OpenElement(MediaFile("clip.avi"));
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(m_host.requests.size(), 1u);
+    EXPECT_EQ(m_host.requests[0].title, "clip.avi");
+    EXPECT_EQ(m_host.requests[0].width, 160);
+    EXPECT_EQ(m_host.requests[0].height, 120);
+    EXPECT_TRUE(m_host.destroyed.empty());
+    EXPECT_EQ(Close(id), 0u);
+    EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
+}
+
+TEST_F(VideoWindow, SoundAloneAsksForNoWindow) {
+    const MCIDEVICEID id = OpenElement(MediaFile("tone.wav"));
+    ASSERT_NE(id, 0u);
+    Close(id);
+    EXPECT_TRUE(m_host.requests.empty());
+}
+
+}  // namespace
