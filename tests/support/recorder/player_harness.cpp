@@ -52,6 +52,7 @@ void PlayerUnderTest::RunNextStep()
     }
     Step step = std::move(m_steps.front());
     m_steps.pop_front();
+    ++m_stepsRun;
     if (step) {
         step(*this);
     }

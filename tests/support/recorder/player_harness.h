@@ -52,6 +52,8 @@ public:
     bool Checked(int id) const;
     void Close() { Click(IDOK); }
     bool EndRequested() const { return m_endRequested; }
+    // How many steps have run: 0 after a run means the dialog never got going.
+    int StepsRun() const { return m_stepsRun; }
 
     // The message that runs the next step; private to the harness.
     static constexpr UINT kRunStepMessage = WM_USER + 0x1A0;
@@ -68,10 +70,12 @@ protected:
 private:
     std::deque<Step> m_steps;
     bool m_endRequested = false;
+    int m_stepsRun = 0;
 };
 
 // Runs the dialog with `startFile` handed over as at start-up, as the
-// application's main window, and `steps` inside its loop; returns DoModal's result.
+// application's main window, and `steps` inside its loop; returns DoModal's
+// result (-1: the dialog could not be created and no step ran).
 INT_PTR RunPlayer(const std::string& startFile, PlayerUnderTest::Step steps);
 
 // A modal run of its own on a separate object, for tests that need the
