@@ -113,6 +113,13 @@ std::string HelpFilePathFor(const std::string& executablePath)
 
 }  // namespace sonvara::qt
 
+// The dialog of the innermost modal run, the one that takes the user's input.
+HWND GetActiveWindow()
+{
+    const auto& runs = sonvara::qt::ModalRuns();
+    return runs.empty() ? nullptr : runs.back().window;
+}
+
 using sonvara::qt::DialogWindow;
 
 INT_PTR CDialog::DoModal()

@@ -1,0 +1,147 @@
+// Finding the mixer program, starting programs detached, and the help command.
+#include "test_support.h"
+
+#include "program_start.h"
+#include "program_start_posix.h"
+#include "qt_backend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Plant(const QString& directory, const char* name, const char* content, mode_t mode)
+{
+    QDir().mkpath(directory);
+    const std::string path = QDir(directory).filePath(QString::fromLatin1(name)).toStdString();
+    std::ofstream(path) << content;
+    ::chmod(path.c_str(), mode);
+    return path;
+}
+
+std::vector<std::string> LinesOf(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Restores the working directory and PATH a test changes.
+class WorkingDirectoryAndPath {
+public:
+    WorkingDirectoryAndPath() : m_directory(QDir::currentPath()), m_path(std::getenv("PATH") ? std::getenv("PATH") : "") {}
+    ~WorkingDirectoryAndPath()
+    {
+        QDir::setCurrent(m_directory);
+        ::setenv("PATH", m_path.c_str(), 1);
+    }
+
+private:
+    QString m_directory;
+    std::string m_path;
+};
+
+constexpr const char* kScript = "#!/bin/sh\necho \"$#\" >> \"$(dirname \"$0\")/runs.txt\"\n";
+
+}  // namespace
+
+TEST(QtProgramStart, OnlyExecutableFilesInAbsoluteDirectoriesAreFoundInNameOrder)
+{
+    QTemporaryDir root;
+    const QString system = root.filePath(QStringLiteral("system"));
+    const QString local = root.filePath(QStringLiteral("local"));
+    Plant(system, "kmix", kScript, 0755);
+    Plant(system, "xfce4-mixer", kScript, 0644);
+    QDir().mkpath(QDir(system).filePath(QStringLiteral("qasmixer")));
+    const std::vector<std::string> directories{system.toStdString(), local.toStdString()};
+    const auto& names = sonvara::qt::VolumeControlProgramNames();
+
+    EXPECT_EQ(std::string(sonvara::qt::FindProgramIn(names, directories)), system.toStdString() + "/kmix");
+    const std::string preferred = Plant(local, "pavucontrol", kScript, 0755);
+    EXPECT_EQ(std::string(sonvara::qt::FindProgramIn(names, directories)), preferred) << "the list's order decides";
+
+    const WorkingDirectoryAndPath restore;
+    QDir::setCurrent(root.path());
+    EXPECT_TRUE(sonvara::qt::FindProgramIn(names, {"local", "./system", ""}).IsEmpty());
+}
+
+TEST(QtProgramStart, TheCurrentDirectoryAndRelativePathEntriesAreNeverSearched)
+{
+    QTemporaryDir root;
+    for (const char* name : {"pavucontrol", "pavucontrol-qt", "kmix", "qasmixer"}) {
+        Plant(root.path(), name, kScript, 0755);
+        Plant(root.filePath(QStringLiteral("bin")), name, kScript, 0755);
+    }
+    const WorkingDirectoryAndPath restore;
+    QDir::setCurrent(root.path());
+    ::setenv("PATH", "bin:.:", 1);
+    const std::string found(FindVolumeControlProgram());
+    EXPECT_EQ(found.find(root.path().toStdString()), std::string::npos) << found;
+    if (!found.empty()) {
+        EXPECT_TRUE(found.rfind("/usr/bin/", 0) == 0 || found.rfind("/bin/", 0) == 0 ||
+                    found.rfind("/usr/local/bin/", 0) == 0)
+            << found;
+    }
+}
+
+TEST(QtProgramStart, WinExecStartsAProgramOnceWithoutArgumentsAndLeavesNoZombie)
+{
+    QTemporaryDir root;
+    const std::string program = Plant(root.path(), "mixer", kScript, 0755);
+    const std::string runs = root.filePath(QStringLiteral("runs.txt")).toStdString();
+
+    EXPECT_EQ(::WinExec(program.c_str(), SW_SHOW), 33U);
+    ASSERT_TRUE(WaitUntil([&] { return !LinesOf(runs).empty(); }));
+    EXPECT_EQ(LinesOf(runs), std::vector<std::string>{"0"});
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "no child of ours is left to reap";
+    EXPECT_EQ(errno, ECHILD);
+
+    struct Case {
+        std::string commandLine;
+    };
+    const WorkingDirectoryAndPath restore;
+    QDir::setCurrent(root.path());
+    const Case refused[] = {{"mixer"}, {"./mixer"}, {program + " --flag"}, {root.path().toStdString()},
+                            {Plant(root.path(), "plain", kScript, 0644)}, {""}, {"/no/such/program"}};
+    for (const Case& each : refused) {
+        EXPECT_EQ(::WinExec(each.commandLine.c_str(), SW_SHOW), 2U) << each.commandLine;
+    }
+    EXPECT_EQ(::WinExec(nullptr, SW_SHOW), 2U);
+    EXPECT_EQ(LinesOf(runs).size(), 1U);
+}
+
+TEST(QtHelp, TheHelpFileIsLookedForBesideTheProgramAndNothingIsShown)
+{
+    struct Case {
+        const char* executable;
+        const char* help;
+    };
+    const Case cases[] = {
+        {"/usr/bin/sonvara", "/usr/bin/sonvara.HLP"},
+        {"/opt/a.b/sonvara.exe", "/opt/a.b/sonvara.HLP"},
+        {"/opt/.hidden", "/opt/.hidden.HLP"},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(sonvara::qt::HelpFilePathFor(each.executable), each.help);
+    }
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    theTestApp.OnHelp();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
