@@ -1,0 +1,200 @@
+// The Open button as a user drives it: the file dialog appears, a name is
+// typed, and the choice is confirmed or cancelled.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mci_recorder.h"
+#include "player_harness.h"
+#include "qt_widgets.h"
+#include "window_watcher.h"
+
+namespace {
+
+using namespace sonvara::test;
+
+constexpr MCIDEVICEID kDevice = 7;
+constexpr DWORD kLengthMs = 1500;
+
+bool IsFileDialog(QWidget* widget) { return qobject_cast<QFileDialog*>(widget) != nullptr; }
+
+void TypeAndConfirm(QWidget* widget, const QString& name)
+{
+    auto* lineEdit = widget->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(lineEdit, nullptr);
+    lineEdit->setFocus();
+    QTest::keyClicks(lineEdit, name);
+    QTest::keyClick(lineEdit, Qt::Key_Return);
+}
+
+void Cancel(QWidget* widget) { QTest::keyClick(widget, Qt::Key_Escape); }
+
+class OpenCommandTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        for (const char* name : {"tone.wav", "song.mid", "clip.avi"}) {
+            QFile file(m_folder.filePath(QString::fromUtf8(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        Recorder().Reset();
+        Recorder().SetOpenDevice(kDevice);
+        Recorder().SetLength(kLengthMs);
+    }
+
+    std::string PathOf(const char* name) const { return m_folder.filePath(QString::fromUtf8(name)).toStdString(); }
+
+    // Presses Open with `useDialog` acting on the file dialog, which starts in our folder.
+    static int PressOpen(PlayerUnderTest& player, std::function<void(QFileDialog*)> useDialog,
+                         const QString& folder)
+    {
+        WindowWatcher watcher(IsFileDialog, [&](QWidget* widget) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            dialog->setDirectory(folder);
+            useDialog(dialog);
+            return true;
+        });
+        QTest::mouseClick(WidgetOf(player.Item(IDC_OPEN)), Qt::LeftButton);
+        return watcher.Seen();
+    }
+
+    QTemporaryDir m_folder;
+};
+
+TEST_F(OpenCommandTest, ConfirmingAFileOpensAndPlaysItByItsFullPath)
+{
+    RunPlayer(PathOf("song.mid"), [&](PlayerUnderTest& player) {
+        Recorder().ClearCommands();
+        const int dialogs = PressOpen(
+            player, [](QFileDialog* dialog) { TypeAndConfirm(dialog, QStringLiteral("tone.wav")); }, m_folder.path());
+        EXPECT_EQ(dialogs, 1);
+        const std::vector<RecordedCommand> expected{Close(kDevice), OpenElement(PathOf("tone.wav")),
+                                                    SetTimeFormatMs(kDevice), StatusLength(kDevice), Play(kDevice)};
+        EXPECT_EQ(CommandsBesideTicks(), expected);
+        EXPECT_EQ(player.Label(IDC_TITLE), "tone.wav");
+        EXPECT_EQ(player.Label(IDC_CURRENT), "00:00:00");
+        EXPECT_EQ(player.Label(IDC_LENGTH), "00:00:01");
+    });
+}
+
+TEST_F(OpenCommandTest, CancellingChangesNothing)
+{
+    RunPlayer(PathOf("song.mid"), [&](PlayerUnderTest& player) {
+        SendMessageA(player.Item(IDC_POSITION), TBM_SETPOS, TRUE, 700);
+        Recorder().ClearCommands();
+        const int dialogs = PressOpen(player, Cancel, m_folder.path());
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_TRUE(CommandsBesideTicks().empty());
+        EXPECT_EQ(player.Label(IDC_TITLE), "song.mid");
+        EXPECT_EQ(player.Label(IDC_LENGTH), "00:00:01");
+        EXPECT_EQ(player.SliderPos(), 700);
+        EXPECT_EQ(player.SliderMax(), static_cast<int>(kLengthMs));
+        EXPECT_EQ(player.m_wDeviceID, kDevice);
+        EXPECT_EQ(player.m_nTimer, static_cast<UINT_PTR>(ID_POSITION_TIMER));
+    });
+}
+
+TEST_F(OpenCommandTest, ANameThatDoesNotExistIsSentAndLeavesNoTitle)
+{
+    RunPlayer(PathOf("song.mid"), [&](PlayerUnderTest& player) {
+        Recorder().ClearCommands();
+        Recorder().SetOpenDevice(0);
+        const int dialogs = PressOpen(
+            player, [](QFileDialog* dialog) { TypeAndConfirm(dialog, QStringLiteral("missing.wav")); },
+            m_folder.path());
+        EXPECT_EQ(dialogs, 1);
+        const std::vector<RecordedCommand> expected{Close(kDevice), OpenElement(PathOf("missing.wav"))};
+        EXPECT_EQ(CommandsBesideTicks(), expected);
+        EXPECT_EQ(player.Label(IDC_TITLE), "No title");
+        EXPECT_EQ(player.Label(IDC_LENGTH), "00:00:00");
+        EXPECT_EQ(player.m_wDeviceID, 0U);
+    });
+}
+
+TEST_F(OpenCommandTest, ConfirmingTheLoadedFileOpensItAnewFromTheStart)
+{
+    RunPlayer(PathOf("tone.wav"), [&](PlayerUnderTest& player) {
+        SendMessageA(player.Item(IDC_POSITION), TBM_SETPOS, TRUE, 900);
+        Recorder().ClearCommands();
+        PressOpen(
+            player, [](QFileDialog* dialog) { TypeAndConfirm(dialog, QStringLiteral("tone.wav")); }, m_folder.path());
+        const std::vector<RecordedCommand> expected{Close(kDevice), OpenElement(PathOf("tone.wav")),
+                                                    SetTimeFormatMs(kDevice), StatusLength(kDevice), Play(kDevice)};
+        EXPECT_EQ(CommandsBesideTicks(), expected);
+        EXPECT_EQ(player.SliderPos(), 0);
+        EXPECT_EQ(player.Label(IDC_CURRENT), "00:00:00");
+    });
+}
+
+struct KindCase {
+    const char* startName;
+    MCIDEVICEID openDevice;
+    const char* activeFilter;
+    std::vector<const char*> order;
+};
+
+TEST_F(OpenCommandTest, OpensWithTheFilterOfTheLoadedKind)
+{
+    const KindCase cases[] = {
+        {"song.mid", kDevice, "Midi Files (*.mid)", {"Midi", "Mpeg", "Mpg", "Wave", "Avi", "All"}},
+        {"tone.wav", kDevice, "Wave Files (*.wav)", {"Wave", "Mpeg", "Mpg", "Midi", "Avi", "All"}},
+        {"clip.avi", kDevice, "Avi Files (*.avi)", {"Avi", "Mpg", "Mpeg", "Midi", "Wave", "All"}},
+        {"movie.mpeg", kDevice, "Mpeg Files (*.mpeg)", {"Mpeg", "Mpg", "Avi", "Midi", "Wave", "All"}},
+        {"movie.mpg", kDevice, "Mpg Files (*.mpg)", {"Mpg", "Mpeg", "Avi", "Midi", "Wave", "All"}},
+        {"clip.avi", 0, "Midi Files (*.mid)", {"Midi", "Mpeg", "Mpg", "Wave", "Avi", "All"}},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.startName << (c.openDevice == 0 ? " (not opened)" : ""));
+        Recorder().SetOpenDevice(c.openDevice);
+        QString active;
+        QStringList filters;
+        RunPlayer(PathOf(c.startName), [&](PlayerUnderTest& player) {
+            PressOpen(
+                player,
+                [&](QFileDialog* dialog) {
+                    active = dialog->selectedNameFilter();
+                    filters = dialog->nameFilters();
+                    Cancel(dialog);
+                },
+                m_folder.path());
+        });
+        EXPECT_TRUE(active.startsWith(QString::fromUtf8(c.activeFilter))) << active.toStdString();
+        ASSERT_EQ(filters.size(), static_cast<qsizetype>(c.order.size()));
+        for (std::size_t i = 0; i < c.order.size(); ++i) {
+            EXPECT_TRUE(filters[static_cast<qsizetype>(i)].startsWith(QString::fromUtf8(c.order[i])))
+                << filters[static_cast<qsizetype>(i)].toStdString();
+        }
+    }
+}
+
+TEST_F(OpenCommandTest, TicksKeepComingWhileTheDialogIsOpen)
+{
+    Recorder().SetLength(83'000);
+    Recorder().SetMode(MCI_MODE_PLAY);
+    Recorder().SetPosition(61'000);
+    int ticksWhileOpen = 0;
+    RunPlayer(PathOf("tone.wav"), [&](PlayerUnderTest& player) {
+        const int ticksBefore = TicksSeen();
+        WindowWatcher watcher(IsFileDialog, AfterATick([&](QWidget* dialog) {
+                                  ticksWhileOpen = TicksSeen() - ticksBefore;
+                                  Cancel(dialog);
+                              }));
+        QTest::mouseClick(WidgetOf(player.Item(IDC_OPEN)), Qt::LeftButton);
+        EXPECT_EQ(watcher.Seen(), 1);
+        EXPECT_EQ(player.Label(IDC_CURRENT), "00:01:01") << "the ticks showed the position";
+    });
+    EXPECT_GE(ticksWhileOpen, 1);
+}
+
+}  // namespace
