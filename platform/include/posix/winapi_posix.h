@@ -245,6 +245,7 @@ UINT GetDlgItemTextA(HWND hDlg, int id, LPSTR buffer, int maxCount);
 BOOL CheckDlgButton(HWND hDlg, int id, UINT check);
 UINT IsDlgButtonChecked(HWND hDlg, int id);
 BOOL IsWindow(HWND hWnd);
+HWND GetActiveWindow();
 BOOL IsIconic(HWND hWnd);
 BOOL EnableWindow(HWND hWnd, BOOL enable);
 BOOL GetClientRect(HWND hWnd, LPRECT rect);
