@@ -285,6 +285,7 @@ void DialogWindow::PlaceForShowing(int templateX, int templateY)
         // The framework centres a template standing at 0, 0.
         const QRect over = overOwner ? ownerWindow->frameGeometry() : workArea;
         topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
+        m_centreOver = over;
         if (!workArea.isEmpty()) {
             topLeft.setX(std::clamp(topLeft.x(), workArea.left(), std::max(workArea.left(), workArea.right() - size.width())));
             topLeft.setY(std::clamp(topLeft.y(), workArea.top(), std::max(workArea.top(), workArea.bottom() - size.height())));
@@ -297,10 +298,22 @@ void DialogWindow::PlaceForShowing(int templateX, int templateY)
     m_widget->move(topLeft);
 }
 
+// The frame's size is known only once the window is shown; the centre is the
+// frame's, not the client area's.
+void DialogWindow::CentreFrame()
+{
+    if (!m_centreOver) {
+        return;
+    }
+    const QSize frame = m_widget->frameGeometry().size();
+    m_widget->move(m_centreOver->center() - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
 INT_PTR DialogWindow::RunModal()
 {
     if (!m_ended) {
         m_widget->show();
+        CentreFrame();
         m_widget->activateWindow();
         QEventLoop loop;
         m_loop = &loop;

@@ -2,6 +2,8 @@
 // and its controls, each wrapping a Qt widget.
 #pragma once
 
+#include <optional>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -97,6 +99,7 @@ public:
     void FocusFirstTabStop();
     void PlaceForShowing(int templateX, int templateY);
     INT_PTR RunModal();
+    void CentreFrame();
     void End(INT_PTR result);
     bool IsModalRunning() const { return m_loop != nullptr; }
 
@@ -120,6 +123,8 @@ private:
     QPointer<QMenu> m_popup;
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;
+    // Set when the frame is to be centred over this area once its size is known.
+    std::optional<QRect> m_centreOver;
     INT_PTR m_result = 0;
     int m_templateDefaultId = IDOK;
     LPARAM m_bigIcon = 0;
