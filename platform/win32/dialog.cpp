@@ -37,6 +37,14 @@ void ForgetWindow(HWND hWnd)
     wnd->Detach();
 }
 
+BOOL CALLBACK DetachChild(HWND child, LPARAM /*unused*/)
+{
+    if (CWnd* control = CWnd::FromHandlePermanent(child)) {
+        control->Detach();
+    }
+    return TRUE;
+}
+
 LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const WNDPROC original = OriginalProcedure(hWnd);
@@ -54,7 +62,13 @@ LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam
         return original != nullptr ? ::CallWindowProcA(original, hWnd, message, wParam, lParam)
                                    : ::DefWindowProcA(hWnd, message, wParam, lParam);
     }
-    return AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
+    const LRESULT result = AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
+    if (message == WM_DESTROY) {
+        // Control objects attached to the dialog's items let go of them while
+        // the items still exist.
+        ::EnumChildWindows(hWnd, &DetachChild, 0);
+    }
+    return result;
 }
 
 void Subclass(HWND hWnd)

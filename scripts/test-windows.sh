@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Builds the 32-bit Windows program with MinGW and runs its tests under Wine,
+# all inside one virtual X session with a window manager and a sound server
+# whose null sink plays in real time. Idempotent; a second run reuses the
+# build and the Wine prefix. Extra arguments go to ctest.
+#
+#   SONVARA_WIN32_BUILD_DIR  the cross build (default: build-win32)
+#   SONVARA_LINUX_BUILD_DIR  a Linux build holding sonvara_make_test_media
+#                            (default: the first build*/ that has it)
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${SONVARA_WIN32_BUILD_DIR:-$root/build-win32}
+session=$build/session
+media=$build/media
+mkdir -p "$build" "$session"
+
+export WINEPREFIX=$build/wineprefix
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export XDG_RUNTIME_DIR=$session/runtime
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+started_pids=()
+stop_session() {
+  wineserver -k 2>/dev/null || true
+  local i
+  for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+    kill "${started_pids[$i]}" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+trap stop_session EXIT
+
+free_display() {
+  local n
+  for n in $(seq 90 150); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      echo "$n"
+      return
+    fi
+  done
+  echo "test-windows: no free X display" >&2
+  exit 1
+}
+
+start_display() {
+  local n
+  n=$(free_display)
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
+  started_pids+=($!)
+  export DISPLAY=":$n"
+  local end=$((SECONDS + 10))
+  until xdpyinfo >/dev/null 2>&1 || xdotool getdisplaygeometry >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  openbox >"$session/openbox.log" 2>&1 &
+  started_pids+=($!)
+}
+
+start_sound_server() {
+  if ! command -v pulseaudio >/dev/null; then
+    echo "test-windows: pulseaudio is missing; the end-to-end run will not check the sound"
+    return
+  fi
+  # Its own server in the session's runtime directory, with a null sink that plays in real time.
+  pulseaudio --daemonize=no --exit-idle-time=-1 --system=false -n \
+    --load="module-native-protocol-unix" \
+    --load="module-null-sink sink_name=sonvara_null" \
+    --load="module-always-sink" >"$session/pulseaudio.log" 2>&1 &
+  started_pids+=($!)
+  local end=$((SECONDS + 10))
+  until pactl info >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || { echo "test-windows: the sound server did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  pactl set-default-sink sonvara_null >/dev/null
+}
+
+prepare_wine() {
+  # A wine command outside this display would leave the server unable to create windows.
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "test-windows: creating the Wine prefix"
+  fi
+  wineserver -k 2>/dev/null || true
+  wineserver -p
+  wine wineboot -u >/dev/null 2>&1
+  # Windows hide at once instead of waiting for the window manager.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+
+make_media() {
+  if [ -f "$media/manifest.txt" ]; then
+    return
+  fi
+  local maker=""
+  local candidate
+  for candidate in ${SONVARA_LINUX_BUILD_DIR:+"$SONVARA_LINUX_BUILD_DIR"} "$root"/build*/; do
+    if [ -x "$candidate/tests/support/sonvara_make_test_media" ]; then
+      maker=$candidate/tests/support/sonvara_make_test_media
+      break
+    fi
+  done
+  if [ -z "$maker" ]; then
+    echo "test-windows: no Linux build with sonvara_make_test_media; the device contract cases skip"
+    return
+  fi
+  "$maker" "$media"
+}
+
+configure_and_build() {
+  local media_option=()
+  if [ -f "$media/manifest.txt" ]; then
+    media_option=(-DSONVARA_WIN32_TEST_MEDIA_DIR="$media")
+  fi
+  local generator=()
+  if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+  fi
+  cmake -S "$root" -B "$build" "${generator[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DSONVARA_WERROR=ON \
+    "${media_option[@]}" >"$session/configure.log"
+  cmake --build "$build" -j "$(nproc)"
+}
+
+start_display
+start_sound_server
+prepare_wine
+make_media
+configure_and_build
+
+size=$(stat -c %s "$build/sonvara.exe")
+echo "test-windows: sonvara.exe is $size bytes ($((size / 1024)) KiB)"
+
+ctest --test-dir "$build" --output-on-failure -j 1 "$@"
