@@ -1,0 +1,294 @@
+// The built player in a real window on a virtual display (run through
+// with_display.sh): what a user sees, hears and does, from start to close.
+#include "player_process.h"
+#include "sound_capture.h"
+#include "test_media.h"
+#include "x_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace sonvara::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test_media::MediaKind;
+
+constexpr auto kWindowDeadline = 15s;
+constexpr auto kSoundDeadline = 10s;
+constexpr auto kExitDeadline = 1s;
+// How long a run that should stay silent is listened to.
+constexpr auto kSilenceWatch = 1500ms;
+constexpr const char* kDialogTitleRegex = "^Sonvara$";
+
+// Features of the sound compared between capture and reference, window by window.
+constexpr std::uint32_t kCompareWindowMs = 250;
+constexpr double kRmsTolerance = 0.2;
+constexpr double kRmsSlack = 100;  // near silence, relative errors mean nothing
+constexpr double kPitchTolerance = 0.03;
+constexpr double kPitchMinimumRms = 300;
+constexpr double kPitchMinHz = 200;
+constexpr double kPitchMaxHz = 1000;
+
+std::string TestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return name;
+}
+
+std::string RegexQuoted(std::string_view text) {
+    std::string quoted;
+    for (const char c : text) {
+        if (std::string_view(".[]()*+?^$\\|{}").find(c) != std::string_view::npos) quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
+// Each test works in a directory of its own under the artefacts, so that suites
+// run in parallel and what a failed run heard and logged stays for a look.
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::path(SONVARA_E2E_ARTEFACTS_DIR) / TestName();
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+
+    std::string PathOf(std::string_view name) const { return (m_dir / name).string(); }
+    std::string CapturePath() const { return PathOf("capture.raw"); }
+
+    std::string WriteMedia(MediaKind kind) const {
+        const std::string path = PathOf(test_media::MediaFileName(kind));
+        EXPECT_TRUE(test_media::WriteMedia(kind, path)) << path;
+        return path;
+    }
+
+    PlayerProcess& Start(std::vector<std::string> arguments) {
+        m_player = std::make_unique<PlayerProcess>(
+            PlayerLaunch{SONVARA_PLAYER_PATH, std::move(arguments), CapturePath(), PathOf("player.log")});
+        EXPECT_TRUE(m_player->Started()) << SONVARA_PLAYER_PATH;
+        return *m_player;
+    }
+
+    std::optional<WindowId> WaitForDialog() {
+        auto dialog = WaitForWindow(m_player->Pid(), kDialogTitleRegex, kWindowDeadline);
+        EXPECT_TRUE(dialog) << "no window titled Sonvara; see " << PathOf("player.log");
+        return dialog;
+    }
+
+    bool WaitForSound(std::uint32_t ms) {
+        return PollUntil([&] { return CapturedMs(CapturePath()) >= ms; }, kSoundDeadline);
+    }
+
+    void ExpectRunning() {
+        const auto status = m_player->WaitForExit(std::chrono::milliseconds(0));
+        EXPECT_FALSE(status) << "the player ended by itself: " << DescribeWaitStatus(*status);
+    }
+
+    void ExpectEndsCleanly(const std::function<void()>& closeAction) {
+        closeAction();
+        const auto status = m_player->WaitForExit(kExitDeadline);
+        ASSERT_TRUE(status) << "still running " << kExitDeadline.count() << " s after the close";
+        EXPECT_EQ(DescribeWaitStatus(*status), "exit status 0");
+    }
+
+    void CloseWithEscape(WindowId dialog) {
+        ExpectEndsCleanly([dialog] { PressKey(dialog, "Escape"); });
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<PlayerProcess> m_player;
+};
+
+// Playing: what comes out of the sound device is the file, from its start,
+// again and again (Cycle is on at start), with a video in a window of its own.
+struct PlaybackCase {
+    MediaKind kind;
+    bool showsVideo;
+};
+
+void PrintTo(const PlaybackCase& playbackCase, std::ostream* out) {
+    *out << test_media::KindName(playbackCase.kind);
+}
+
+class PlayerPlays : public PlayerTest, public ::testing::WithParamInterface<PlaybackCase> {};
+
+void ExpectSoundMatches(std::span<const std::int16_t> heard, std::span<const std::int16_t> played,
+                        std::uint32_t lengthMs) {
+    for (std::uint32_t from = 0; from + kCompareWindowMs <= lengthMs; from += kCompareWindowMs) {
+        const auto heardPart = Slice(heard, from, from + kCompareWindowMs);
+        const auto playedPart = Slice(played, from, from + kCompareWindowMs);
+        const double playedRms = Rms(playedPart);
+        SCOPED_TRACE("at " + std::to_string(from) + " ms");
+        EXPECT_NEAR(Rms(heardPart), playedRms, playedRms * kRmsTolerance + kRmsSlack);
+        if (playedRms < kPitchMinimumRms) continue;
+        const double playedPitch = PitchHz(playedPart, kPitchMinHz, kPitchMaxHz);
+        EXPECT_NEAR(PitchHz(heardPart, kPitchMinHz, kPitchMaxHz), playedPitch, playedPitch * kPitchTolerance);
+    }
+}
+
+TEST_P(PlayerPlays, SoundsLikeTheFileAndLoopsUntilEscape) {
+    const auto [kind, showsVideo] = GetParam();
+    const std::string media = WriteMedia(kind);
+    const auto reference = DecodeReference(media);
+    ASSERT_TRUE(reference) << "the file itself does not decode: " << media;
+    const auto lengthMs = static_cast<std::uint32_t>(reference->size() * 1000 / kCaptureRateHz);
+
+    auto& player = Start({media});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    if (showsVideo) {
+        const std::string title = "^" + RegexQuoted(test_media::MediaFileName(kind)) + "$";
+        EXPECT_TRUE(WaitForWindow(player.Pid(), title, kWindowDeadline)) << "no video window " << title;
+    }
+
+    // More than one length of sound: it played to the end and started again.
+    ASSERT_TRUE(WaitForSound(lengthMs + kCompareWindowMs))
+        << "heard " << CapturedMs(CapturePath()) << " ms of a " << lengthMs << " ms medium";
+    ExpectRunning();
+    ExpectSoundMatches(ReadSamples(CapturePath()), *reference, lengthMs);
+
+    CloseWithEscape(*dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, PlayerPlays,
+                         ::testing::Values(PlaybackCase{MediaKind::Wav, false},
+                                           PlaybackCase{MediaKind::Midi, false},
+                                           PlaybackCase{MediaKind::Avi, true}),
+                         [](const auto& instance) { return std::string(test_media::KindName(instance.param.kind)); });
+
+// Starting: whatever the command line holds, the dialog appears and stays usable.
+struct StartCase {
+    std::string name;
+    std::function<std::vector<std::string>(const fs::path& dir)> prepare;
+    bool plays;
+};
+
+void PrintTo(const StartCase& startCase, std::ostream* out) { *out << startCase.name; }
+
+class PlayerStarts : public PlayerTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(PlayerStarts, ShowsAUsableDialog) {
+    const auto& startCase = GetParam();
+    Start(startCase.prepare(m_dir));
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    if (startCase.plays) {
+        EXPECT_TRUE(WaitForSound(kCompareWindowMs)) << "nothing heard";
+    } else {
+        EXPECT_FALSE(PollUntil([&] { return FileBytes(CapturePath()) > 0; }, kSilenceWatch))
+            << "heard something from a start that opens nothing";
+    }
+    ExpectRunning();
+    CloseWithEscape(*dialog);
+}
+
+std::vector<std::string> WriteWavNamed(const fs::path& dir, const std::string& name) {
+    test_media::WriteWav((dir / name).string(), test_media::kTestMediaLengthMs);
+    return {(dir / name).string()};
+}
+
+const StartCase kStartCases[] = {
+    {"NoArgument", [](const fs::path&) { return std::vector<std::string>{}; }, false},
+    {"MissingFile", [](const fs::path& dir) { return std::vector<std::string>{(dir / "missing.wav").string()}; },
+     false},
+    {"Directory", [](const fs::path& dir) { return std::vector<std::string>{dir.string()}; }, false},
+    {"TextNamedWav",
+     [](const fs::path& dir) {
+         std::ofstream((dir / "text.wav").string()) << "not a wave file\n";
+         return std::vector<std::string>{(dir / "text.wav").string()};
+     },
+     false},
+    {"NamedPipe",
+     [](const fs::path& dir) {
+         const std::string path = (dir / "pipe.wav").string();
+         EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+         return std::vector<std::string>{path};
+     },
+     false},
+    {"QuotedName",
+     [](const fs::path& dir) {
+         WriteWavNamed(dir, "tone.wav");
+         return std::vector<std::string>{"\"" + (dir / "tone.wav").string() + "\""};
+     },
+     false},
+    // The arguments are joined with blanks into the one file name.
+    {"NameWithBlanksInSeveralArguments",
+     [](const fs::path& dir) {
+         WriteWavNamed(dir, "My Song.wav");
+         return std::vector<std::string>{(dir / "My").string(), "Song.wav"};
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryStart, PlayerStarts, ::testing::ValuesIn(kStartCases),
+                         [](const auto& instance) { return instance.param.name; });
+
+// Closing: every way a user or the system ends the player ends it at once and cleanly.
+struct CloseCase {
+    std::string name;
+    std::function<void(WindowId dialog, PlayerProcess& player)> close;
+};
+
+void PrintTo(const CloseCase& closeCase, std::ostream* out) { *out << closeCase.name; }
+
+class PlayerCloses : public PlayerTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(PlayerCloses, WhilePlaying) {
+    auto& player = Start({WriteMedia(MediaKind::Wav)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitForSound(kCompareWindowMs)) << "nothing heard";
+    ExpectEndsCleanly([&] { GetParam().close(*dialog, player); });
+}
+
+const CloseCase kCloseCases[] = {
+    {"Escape", [](WindowId dialog, PlayerProcess&) { PressKey(dialog, "Escape"); }},
+    {"CaptionCloseButton", [](WindowId dialog, PlayerProcess&) { RequestClose(dialog); }},
+    {"Sigterm", [](WindowId, PlayerProcess& player) { player.Signal(SIGTERM); }},
+    {"Sigint", [](WindowId, PlayerProcess& player) { player.Signal(SIGINT); }},
+    {"Sighup", [](WindowId, PlayerProcess& player) { player.Signal(SIGHUP); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, PlayerCloses, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& instance) { return instance.param.name; });
+
+// The window: centred on the work area, as its template at 0, 0 asks; its
+// picture is kept for a look at the layout.
+using PlayerWindow = PlayerTest;
+
+TEST_F(PlayerWindow, IsCentredOnTheWorkArea) {
+    Start({WriteMedia(MediaKind::Wav)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    // A tick of the position timer has shown a position by the time a second is heard.
+    ASSERT_TRUE(WaitForSound(1000));
+
+    const auto frame = FrameGeometry(*dialog);
+    const auto client = ClientGeometry(*dialog);
+    const auto area = WorkArea();
+    ASSERT_TRUE(frame && client && area);
+    const int frameTop = client->y - frame->y;
+    EXPECT_NEAR(frame->CentreX(), area->CentreX(), 2);
+    // Whether the centring counts the window manager's title bar is the backend's choice.
+    EXPECT_NEAR(frame->CentreY(), area->CentreY(), frameTop / 2 + 2);
+
+    const fs::path artefacts(SONVARA_E2E_ARTEFACTS_DIR);
+    EXPECT_TRUE(SaveScreenshot((artefacts / "dialog.png").string(), frame));
+    EXPECT_TRUE(SaveScreenshot((artefacts / "screen.png").string()));
+    CloseWithEscape(*dialog);
+}
+
+}  // namespace
+}  // namespace sonvara::e2e

@@ -1,0 +1,50 @@
+// The built player as a child process, its sound appended to a capture file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sonvara::e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// Polls `condition` until it holds or `deadline` has passed; true when it held.
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline);
+
+struct PlayerLaunch {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string capturePath;  // opened for appending: every loop and seek keeps its sound
+    std::string logPath;      // standard output and error
+};
+
+class PlayerProcess {
+public:
+    explicit PlayerProcess(const PlayerLaunch& launch);
+    ~PlayerProcess();
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    bool IsRunning();
+    void Signal(int signalNumber);
+    // The wait status once the process has ended within `deadline`.
+    std::optional<int> WaitForExit(std::chrono::milliseconds deadline);
+
+private:
+    bool Reap(bool block);
+
+    pid_t m_pid = -1;
+    std::optional<int> m_status;
+};
+
+// "exit status 0", "exit status 3", "killed by signal 15", for messages.
+std::string DescribeWaitStatus(int status);
+
+}  // namespace sonvara::e2e

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a command on a private virtual X display with a window manager: without
+# one, windows are never activated, placed or asked to close as on a desktop.
+# Usage: with_display.sh command [args...]; the command's exit status is kept.
+set -euo pipefail
+
+readonly kScreenGeometry="1024x768x24"
+readonly kStartDeadlineS=15
+
+if [ $# -lt 1 ]; then
+  echo "usage: $0 command [args...]" >&2
+  exit 2
+fi
+
+workdir=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 "$kScreenGeometry" -nolisten tcp -noreset \
+  3>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
+xvfb_pid=$!
+
+deadline=$((SECONDS + kStartDeadlineS))
+until grep -q '^[0-9]' "$workdir/display" 2>/dev/null; do
+  if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "with_display: Xvfb did not start" >&2
+    cat "$workdir/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+export DISPLAY=":$(head -n1 "$workdir/display")"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+wm_pid=$!
+# The window manager announces itself on the root window once it manages windows.
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+  if ! kill -0 "$wm_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "with_display: openbox did not start" >&2
+    cat "$workdir/openbox.log" >&2
+    exit 1
+  fi
+  sleep 0.05
+done
+
+status=0
+"$@" || status=$?
+exit "$status"

@@ -1,0 +1,131 @@
+#include "x_desktop.h"
+
+#include "player_process.h"
+#include "sound_capture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+namespace sonvara::e2e {
+namespace {
+
+std::string CommandOutput(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
+    return output;
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::vector<long> Numbers(const std::string& text) {
+    std::vector<long> numbers;
+    std::string digits;
+    for (const char c : text + " ") {
+        if ((c >= '0' && c <= '9') || (c == '-' && digits.empty())) {
+            digits += c;
+        } else if (!digits.empty()) {
+            if (digits != "-") numbers.push_back(std::stol(digits));
+            digits.clear();
+        }
+    }
+    return numbers;
+}
+
+// xprop prints "NAME(CARDINAL) = 1, 2, 3, 4"; the numbers after the "=".
+std::vector<long> CardinalProperty(const std::string& xpropArguments) {
+    const std::string output = CommandOutput("xprop " + xpropArguments);
+    const auto equals = output.find('=');
+    if (equals == std::string::npos) return {};
+    return Numbers(output.substr(equals + 1));
+}
+
+}  // namespace
+
+std::vector<WindowId> FindWindows(pid_t pid, const std::string& titleRegex) {
+    std::istringstream lines(CommandOutput("xdotool search --all --onlyvisible --pid " +
+                                           std::to_string(pid) + " --name " + Quoted(titleRegex)));
+    std::vector<WindowId> windows;
+    for (WindowId window = 0; lines >> window;) windows.push_back(window);
+    return windows;
+}
+
+std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex,
+                                      std::chrono::milliseconds deadline) {
+    std::vector<WindowId> found;
+    PollUntil([&] { return !(found = FindWindows(pid, titleRegex)).empty(); }, deadline);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+// xwininfo, not xdotool: xdotool counts the frame's offset twice for a window
+// that the window manager has reparented.
+std::optional<Rect> ClientGeometry(WindowId window) {
+    std::istringstream lines(CommandOutput("xwininfo -id " + std::to_string(window)));
+    const std::pair<const char*, int Rect::*> kFields[] = {
+        {"Absolute upper-left X:", &Rect::x},
+        {"Absolute upper-left Y:", &Rect::y},
+        {"Width:", &Rect::width},
+        {"Height:", &Rect::height},
+    };
+    Rect rect;
+    std::size_t found = 0;
+    for (std::string line; std::getline(lines, line);) {
+        for (const auto& [label, field] : kFields) {
+            const auto at = line.find(label);
+            if (at == std::string::npos) continue;
+            rect.*field = std::atoi(line.c_str() + at + std::strlen(label));
+            ++found;
+        }
+    }
+    if (found != std::size(kFields)) return std::nullopt;
+    return rect;
+}
+
+std::optional<Rect> FrameGeometry(WindowId window) {
+    auto rect = ClientGeometry(window);
+    const auto extents = CardinalProperty("-id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
+    if (!rect || extents.size() != 4) return std::nullopt;
+    const auto left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+    const auto top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+    return Rect{rect->x - left, rect->y - top, rect->width + left + right, rect->height + top + bottom};
+}
+
+std::optional<Rect> WorkArea() {
+    const auto area = CardinalProperty("-root _NET_WORKAREA");
+    if (area.size() < 4) return std::nullopt;
+    return Rect{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                static_cast<int>(area[3])};
+}
+
+// Typed on the keyboard into the activated window, not sent to the window: a
+// sent release fails once the key has closed the window, the server keeps the
+// key held, and its auto-repeat then reaches the next window that gets focus.
+void PressKey(WindowId window, const std::string& key) {
+    CommandOutput("xdotool windowactivate --sync " + std::to_string(window) + " key " + Quoted(key));
+}
+
+void RequestClose(WindowId window) { CommandOutput("wmctrl -i -c " + std::to_string(window)); }
+
+bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    std::string command = "import -window root";
+    if (crop) {
+        command += " -crop " + std::to_string(crop->width) + "x" + std::to_string(crop->height) + "+" +
+                   std::to_string(crop->x) + "+" + std::to_string(crop->y) + " +repage";
+    }
+    CommandOutput(command + " " + Quoted(path));
+    return FileBytes(path) > 0;
+}
+
+}  // namespace sonvara::e2e

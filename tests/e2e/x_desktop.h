@@ -1,0 +1,43 @@
+// The X display the tests run on, seen and driven as a user would, through
+// xdotool, wmctrl, xprop and ImageMagick's import.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sonvara::e2e {
+
+using WindowId = unsigned long;
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int CentreX() const { return x + width / 2; }
+    int CentreY() const { return y + height / 2; }
+};
+
+// Visible windows of process `pid` whose title matches the regular expression.
+std::vector<WindowId> FindWindows(pid_t pid, const std::string& titleRegex);
+std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex,
+                                      std::chrono::milliseconds deadline);
+
+// The client area in screen coordinates, and the same grown by the window
+// manager's frame (its title bar and borders).
+std::optional<Rect> ClientGeometry(WindowId window);
+std::optional<Rect> FrameGeometry(WindowId window);
+// The part of the screen that windows are placed in.
+std::optional<Rect> WorkArea();
+
+void PressKey(WindowId window, const std::string& key);
+// What the caption's close button does: the window manager asks the client to close.
+void RequestClose(WindowId window);
+
+bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop = std::nullopt);
+
+}  // namespace sonvara::e2e
