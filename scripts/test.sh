@@ -15,6 +15,6 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 for stage in test-sanitizers.sh test-fuzz.sh test-windows.sh; do
   if [ -x "scripts/$stage" ] || [ -f "scripts/$stage" ]; then
     echo "== $stage"
-    bash "scripts/$stage"
+    SONVARA_LINUX_BUILD_DIR="$PWD/build" bash "scripts/$stage"
   fi
 done
