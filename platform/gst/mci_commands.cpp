@@ -2,6 +2,7 @@
 // sends. Called on the UI thread only; the pipelines' own threads never reach here.
 #include "winapi.h"
 
+#include "content_screen.h"
 #include "media_device.h"
 #include "media_path.h"
 
@@ -39,6 +40,7 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block) {
     if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
     const auto uri = sonvara::gst::LocalFileUri(block->lpstrElementName);
     if (!uri) return MCIERR_FILE_NOT_FOUND;
+    if (!sonvara::gst::PassesContentScreen(block->lpstrElementName)) return MCIERR_INVALID_FILE;
     auto device = MediaDevice::Open(*uri, sonvara::gst::FileTitle(block->lpstrElementName));
     if (!device) return MCIERR_INVALID_FILE;
     DeviceTable& table = Devices();
