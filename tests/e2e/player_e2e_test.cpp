@@ -34,7 +34,7 @@ constexpr std::uint32_t kCompareWindowMs = 250;
 constexpr double kRmsTolerance = 0.2;
 constexpr double kRmsSlack = 100;  // near silence, relative errors mean nothing
 constexpr double kPitchTolerance = 0.03;
-constexpr double kPitchMinimumRms = 300;
+constexpr double kPitchMinimumRms = 100;
 constexpr double kPitchMinHz = 200;
 constexpr double kPitchMaxHz = 1000;
 
@@ -158,6 +158,7 @@ TEST_P(PlayerPlays, SoundsLikeTheFileAndLoopsUntilEscape) {
         << "heard " << CapturedMs(CapturePath()) << " ms of a " << lengthMs << " ms medium";
     ExpectRunning();
     ExpectSoundMatches(ReadSamples(CapturePath()), *reference, lengthMs);
+    EXPECT_TRUE(SaveScreenshot(PathOf("screen.png")));
 
     CloseWithEscape(*dialog);
 }
