@@ -17,7 +17,8 @@ PACKAGES=(
   # the Windows-metric dialog font, and a common fallback
   fonts-wine fonts-dejavu-core
   # end-to-end runs in a real window
-  xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils
+  xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils wmctrl
+  gstreamer1.0-plugins-base-apps
   # Windows build, tested under Wine (i386 architecture)
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
   pulseaudio
