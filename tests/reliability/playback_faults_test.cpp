@@ -1,0 +1,262 @@
+// Faults while a file plays, through the real device: the file deleted, cut
+// short or overwritten under it, a sink that fails after a while or cannot be
+// made at all. The device must keep answering within its bounds, end up
+// stopped (or at its end) with its position never above the length, and
+// Replay, a new open and close must still work.
+#include "contract_sequence.h"
+#include "device_session.h"
+#include "test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace sonvara::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using test_media::MediaKind;
+
+constexpr double kPlayingDeadlineMs = 5000;
+// A medium of about 1.5 s played in real time, with room for a slow machine.
+constexpr double kPlayThroughDeadlineMs = test_media::kTestMediaLengthMs + 10000.0;
+constexpr const char* kRealTimeSink = "fakesink sync=true";
+
+fs::path WorkDirectory()
+{
+    return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "faults";
+}
+
+fs::path CleanMedium(MediaKind kind)
+{
+    return WorkDirectory() / "clean" / test_media::MediaFileName(kind);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+bool PollUntil(const std::function<bool()>& condition, double deadlineMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!condition()) {
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > deadlineMs) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void WaitUntilPlayingPastTheStart(DeviceSession& device)
+{
+    ASSERT_TRUE(PollUntil([&] { return !device.IsPlaying() || device.Position() > 0; }, kPlayingDeadlineMs));
+}
+
+// What the player does after a fault: it finds the device stopped, replays,
+// stops, and closes it.
+void ExpectStopsAndReplays(DeviceSession& device, DWORD lengthMs)
+{
+    EXPECT_TRUE(PlayUntilStopped(device, lengthMs, kPlayThroughDeadlineMs)) << "never stopped";
+    EXPECT_FALSE(device.IsPlaying());
+    EXPECT_LE(device.Position(), lengthMs);
+
+    device.SeekToStart();
+    EXPECT_FALSE(device.IsPlaying());
+    EXPECT_EQ(device.Position(), 0U);
+    device.Play();
+    EXPECT_LE(device.Position(), lengthMs);
+    device.Stop();
+    EXPECT_FALSE(device.IsPlaying());
+    EXPECT_LE(device.Position(), lengthMs);
+    device.Close();
+}
+
+// Then the next file opens and plays.
+void ExpectFreshOpenPlays()
+{
+    DeviceSession fresh;
+    ASSERT_TRUE(fresh.Open(CleanMedium(MediaKind::Wav).string()));
+    fresh.Play();
+    EXPECT_TRUE(PollUntil([&] { return fresh.Position() > 0; }, kPlayingDeadlineMs));
+    fresh.Close();
+    EXPECT_TRUE(fresh.Violations().empty()) << fresh.Violations().front();
+}
+
+class PlaybackFaults : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        fs::create_directories(WorkDirectory() / "clean");
+        for (const auto kind : test_media::AllMediaKinds()) {
+            ASSERT_TRUE(test_media::WriteMedia(kind, CleanMedium(kind).string()));
+        }
+    }
+
+protected:
+    // A copy of the clean medium that this test may damage.
+    fs::path CopyOf(MediaKind kind, const std::string& tag)
+    {
+        const fs::path copy = WorkDirectory() / (tag + "-" + std::string(test_media::MediaFileName(kind)));
+        fs::copy_file(CleanMedium(kind), copy, fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    ScopedVariable m_audio{"SONVARA_AUDIO_SINK", kRealTimeSink};
+    ScopedVariable m_video{"SONVARA_VIDEO_SINK", kRealTimeSink};
+};
+
+// ---- The file changes under the playing device --------------------------------
+
+void Delete(const fs::path& path) { fs::remove(path); }
+
+void CutToAThird(const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 3); }
+
+void OverwriteInPlaceWithNoise(const fs::path& path)
+{
+    const auto size = fs::file_size(path);
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    std::mt19937 random(7);
+    for (std::uintmax_t i = 0; i < size; ++i) {
+        file.put(static_cast<char>(random() & 0xFF));
+    }
+}
+
+void ReplaceWithText(const fs::path& path)
+{
+    const fs::path replacement = path.string() + ".new";
+    std::ofstream(replacement) << "no longer a medium\n";
+    fs::rename(replacement, path);
+}
+
+struct FileFault {
+    const char* name;
+    void (*apply)(const fs::path&);
+};
+
+constexpr FileFault kFileFaults[] = {
+    {"Deleted", Delete},
+    {"CutShort", CutToAThird},
+    {"OverwrittenInPlace", OverwriteInPlaceWithNoise},
+    {"ReplacedByText", ReplaceWithText},
+};
+
+class FileFaults : public PlaybackFaults, public ::testing::WithParamInterface<std::tuple<MediaKind, FileFault>> {};
+
+TEST_P(FileFaults, DeviceStopsAndStillServes)
+{
+    const auto [kind, fault] = GetParam();
+    const fs::path path = CopyOf(kind, fault.name);
+    DeviceSession device;
+    ASSERT_TRUE(device.Open(path.string()));
+    const DWORD length = device.Length();
+    device.Play();
+    WaitUntilPlayingPastTheStart(device);
+
+    fault.apply(path);
+
+    ExpectStopsAndReplays(device, length);
+    ExpectFreshOpenPlays();
+    DeviceSession again;
+    again.Open(path.string());
+    again.Close();
+    for (const auto* session : {&device, &again}) {
+        EXPECT_TRUE(session->Violations().empty()) << session->Violations().front();
+    }
+}
+
+std::string FileFaultName(const ::testing::TestParamInfo<std::tuple<MediaKind, FileFault>>& info)
+{
+    return std::string(test_media::KindName(std::get<0>(info.param))) + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FileFaults,
+                         ::testing::Combine(::testing::Values(MediaKind::Wav, MediaKind::Ogg, MediaKind::Midi,
+                                                              MediaKind::Avi, MediaKind::Mpg),
+                                            ::testing::ValuesIn(kFileFaults)),
+                         FileFaultName);
+
+// ---- The sinks fail ------------------------------------------------------------
+
+struct SinkFault {
+    const char* name;
+    const char* variable;
+    const char* description;
+    MediaKind kind;
+    bool mayRefuseOpen;  // a sink that cannot start makes the open fail, cleanly
+};
+
+// identity's error-after makes the sink's chain post an error once that many
+// buffers have gone through: a sound device that fails while it plays.
+constexpr SinkFault kSinkFaults[] = {
+    {"AudioFailsWhilePlayingWav", "SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true", MediaKind::Wav, false},
+    {"AudioFailsWhilePlayingOgg", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Ogg, false},
+    {"AudioFailsWhilePlayingMidi", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Midi, false},
+    {"AudioFailsWhilePlayingAvi", "SONVARA_AUDIO_SINK", "identity error-after=10 ! fakesink sync=true", MediaKind::Avi, false},
+    {"VideoFailsWhilePlayingAvi", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Avi, false},
+    {"VideoFailsWhilePlayingMpg", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Mpg, false},
+    {"AudioSinkThatIsNoElement", "SONVARA_AUDIO_SINK", "sonvara_no_such_element", MediaKind::Wav, true},
+    {"AudioDeviceThatIsNotThere", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Wav, true},
+    {"AudioDeviceThatIsNotThereUnderVideo", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Avi, true},
+    {"VideoSinkThatIsNoElement", "SONVARA_VIDEO_SINK", "sonvara_no_such_element", MediaKind::Avi, true},
+};
+
+class SinkFaults : public PlaybackFaults, public ::testing::WithParamInterface<SinkFault> {};
+
+TEST_P(SinkFaults, DeviceStopsOrRefusesAndStillServes)
+{
+    const SinkFault fault = GetParam();
+    DeviceSession device;
+    {
+        ScopedVariable sink(fault.variable, fault.description);
+        const bool opened = device.Open(CleanMedium(fault.kind).string());
+        if (!opened) {
+            EXPECT_TRUE(fault.mayRefuseOpen) << "refused to open";
+            EXPECT_EQ(device.Id(), 0U);
+        } else {
+            const DWORD length = device.Length();
+            device.Play();
+            // Replay builds the pipeline anew, with a sink that works again for a while.
+            ExpectStopsAndReplays(device, length);
+        }
+    }
+    ExpectFreshOpenPlays();
+    EXPECT_TRUE(device.Violations().empty()) << device.Violations().front();
+}
+
+std::string SinkFaultName(const ::testing::TestParamInfo<SinkFault>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, SinkFaults, ::testing::ValuesIn(kSinkFaults), SinkFaultName);
+
+}  // namespace
+}  // namespace sonvara::reliability
