@@ -1,0 +1,393 @@
+// The player end to end under faults: the real main dialog in-process over the
+// real device, and the built program without a display. Whatever goes wrong
+// with the file, the sound device or the path, the dialog keeps answering and
+// Open, Replay and Close still work.
+#include "player_harness.h"
+#include "test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <thread>
+
+extern char** environ;
+
+namespace sonvara::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PlayerUnderTest;
+using test_media::MediaKind;
+
+constexpr auto kPumpSlice = std::chrono::milliseconds(10);
+constexpr double kPlayingDeadlineMs = 5000;
+constexpr double kStoppedDeadlineMs = test_media::kTestMediaLengthMs + 10000.0;
+constexpr std::size_t kLinuxNameMax = 255;
+constexpr std::size_t kLinuxPathMax = 4096;
+constexpr const char* kNoTitle = "No title";
+constexpr const char* kZeroClock = "00:00:00";
+
+fs::path WorkDirectory() { return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "player"; }
+
+fs::path CleanMedium(MediaKind kind) { return WorkDirectory() / "clean" / test_media::MediaFileName(kind); }
+
+double MsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Lets the dialog's loop run (its timer ticks included) until `condition` holds.
+bool PumpUntil(const std::function<bool()>& condition, double deadlineMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!condition()) {
+        if (MsSince(start) > deadlineMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kPumpSlice.count()));
+        std::this_thread::sleep_for(kPumpSlice);
+    }
+    return true;
+}
+
+DWORD Status(MCIDEVICEID device, DWORD item)
+{
+    MCI_STATUS_PARMS status{};
+    status.dwItem = item;
+    mciSendCommandA(device, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&status));
+    return static_cast<DWORD>(status.dwReturn);
+}
+
+bool IsPlaying(const PlayerUnderTest& player)
+{
+    return player.m_wDeviceID != 0 && Status(player.m_wDeviceID, MCI_STATUS_MODE) == MCI_MODE_PLAY;
+}
+
+// The whole text of a label, however long.
+std::string FullText(const PlayerUnderTest& player, int id)
+{
+    HWND item = player.Item(id);
+    std::string text(static_cast<std::size_t>(::GetWindowTextLengthA(item)) + 1, '\0');
+    ::GetWindowTextA(item, text.data(), static_cast<int>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class PlayerUnderFaults : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        fs::create_directories(WorkDirectory() / "clean");
+        for (const auto kind : {MediaKind::Wav, MediaKind::Ogg, MediaKind::Avi}) {
+            ASSERT_TRUE(test_media::WriteMedia(kind, CleanMedium(kind).string()));
+        }
+    }
+
+protected:
+    fs::path CopyOf(MediaKind kind, const std::string& tag)
+    {
+        const fs::path copy = WorkDirectory() / (tag + "-" + std::string(test_media::MediaFileName(kind)));
+        fs::copy_file(CleanMedium(kind), copy, fs::copy_options::overwrite_existing);
+        return copy;
+    }
+
+    ScopedVariable m_audio{"SONVARA_AUDIO_SINK", "fakesink sync=true"};
+    ScopedVariable m_video{"SONVARA_VIDEO_SINK", "fakesink sync=true"};
+};
+
+// After a fault: the dialog still ticks, Replay shows the start at once, Stop
+// answers, and Open loads and plays the next file.
+void ExpectDialogStillServes(PlayerUnderTest& player)
+{
+    EXPECT_TRUE(PumpUntil([&] { return !IsPlaying(player); }, kStoppedDeadlineMs)) << "never stopped";
+    player.Tick();
+    if (player.m_wDeviceID != 0) {
+        EXPECT_LE(Status(player.m_wDeviceID, MCI_STATUS_POSITION), player.m_dwLength);
+    }
+    player.Click(IDC_REPLAY);
+    EXPECT_EQ(player.Label(IDC_CURRENT), kZeroClock);
+    player.Click(IDC_STOP);
+    EXPECT_FALSE(IsPlaying(player));
+
+    player.OpenMedia(CleanMedium(MediaKind::Ogg).c_str());
+    player.OnPlay();
+    EXPECT_EQ(player.Label(IDC_TITLE), "tone.ogg");
+    EXPECT_NE(player.m_wDeviceID, 0U);
+    EXPECT_TRUE(PumpUntil([&] { return IsPlaying(player) && Status(player.m_wDeviceID, MCI_STATUS_POSITION) > 0; },
+                          kPlayingDeadlineMs));
+}
+
+void ExpectClosedCleanly(INT_PTR result, const PlayerUnderTest& player)
+{
+    EXPECT_NE(result, -1);
+    EXPECT_TRUE(player.EndRequested());
+    EXPECT_EQ(player.m_wDeviceID, 0U);
+}
+
+struct DialogFault {
+    const char* name;
+    std::function<void(const fs::path&)> apply;
+};
+
+class DialogFileFaults : public PlayerUnderFaults, public ::testing::WithParamInterface<DialogFault> {};
+
+TEST_P(DialogFileFaults, DialogKeepsServing)
+{
+    const DialogFault& fault = GetParam();
+    const fs::path path = CopyOf(MediaKind::Wav, fault.name);
+    PlayerUnderTest player([&](PlayerUnderTest& p) {
+        ASSERT_TRUE(PumpUntil([&] { return IsPlaying(p) && Status(p.m_wDeviceID, MCI_STATUS_POSITION) > 0; },
+                              kPlayingDeadlineMs));
+        fault.apply(path);
+        ExpectDialogStillServes(p);
+        p.Close();
+    });
+    ExpectClosedCleanly(test::RunPlayer(player, path.string()), player);
+}
+
+const DialogFault kDialogFaults[] = {
+    {"Deleted", [](const fs::path& path) { fs::remove(path); }},
+    {"CutShort", [](const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 3); }},
+    {"ReplacedByText",
+     [](const fs::path& path) {
+         std::ofstream(path.string() + ".new") << "no longer a medium\n";
+         fs::rename(path.string() + ".new", path);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(File, DialogFileFaults, ::testing::ValuesIn(kDialogFaults),
+                         [](const ::testing::TestParamInfo<DialogFault>& param) { return param.param.name; });
+
+TEST_F(PlayerUnderFaults, SoundDeviceThatFailsWhilePlaying)
+{
+    ScopedVariable sink("SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true");
+    PlayerUnderTest player([&](PlayerUnderTest& p) {
+        EXPECT_EQ(p.Label(IDC_TITLE), "tone.wav");
+        ExpectDialogStillServes(p);
+        p.Close();
+    });
+    ExpectClosedCleanly(test::RunPlayer(player, CleanMedium(MediaKind::Wav).string()), player);
+}
+
+TEST_F(PlayerUnderFaults, NoSoundDeviceAtAll)
+{
+    std::optional<ScopedVariable> sink;
+    sink.emplace("SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device");
+    PlayerUnderTest player([&](PlayerUnderTest& p) {
+        EXPECT_EQ(p.Label(IDC_TITLE), kNoTitle);
+        EXPECT_EQ(p.m_wDeviceID, 0U);
+        p.Click(IDC_PLAY);
+        p.Click(IDC_REPLAY);
+        p.Tick();
+        EXPECT_EQ(p.Label(IDC_CURRENT), kZeroClock);
+        // The sound device comes back: the next Open plays.
+        sink.reset();
+        ExpectDialogStillServes(p);
+        p.Close();
+    });
+    ExpectClosedCleanly(test::RunPlayer(player, CleanMedium(MediaKind::Wav).string()), player);
+}
+
+// ---- Long paths and names -------------------------------------------------------
+
+// A directory chain whose path, with the file, comes to about `length` characters.
+fs::path DeepPath(std::size_t length, const std::string& fileName)
+{
+    fs::path dir = WorkDirectory() / "deep";
+    const std::string component(kLinuxNameMax - 5, 'd');
+    while (dir.string().size() + component.size() + fileName.size() + 2 < length) {
+        dir /= component;
+    }
+    return dir / fileName;
+}
+
+// Makes `path`'s directories and copies the medium there, one step at a time
+// from the work directory, since the whole path may be longer than the system takes.
+bool PlaceMediumAt(const fs::path& path, MediaKind kind)
+{
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    fs::copy_file(CleanMedium(kind), path, fs::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+TEST_F(PlayerUnderFaults, LongestNameInADeepPathOpensAndIsTheTitle)
+{
+    const std::string name = std::string(kLinuxNameMax - 4, 'n') + ".wav";
+    const fs::path path = DeepPath(kLinuxPathMax - 100, name);
+    ASSERT_TRUE(PlaceMediumAt(path, MediaKind::Wav));
+    PlayerUnderTest player([&](PlayerUnderTest& p) {
+        p.OpenMedia(path.c_str());
+        p.OnPlay();
+        EXPECT_NE(p.m_wDeviceID, 0U);
+        EXPECT_EQ(FullText(p, IDC_TITLE), name);
+        EXPECT_TRUE(PumpUntil([&] { return IsPlaying(p); }, kPlayingDeadlineMs));
+        p.Close();
+    });
+    ExpectClosedCleanly(test::RunPlayer(player, ""), player);
+}
+
+struct LongPathCase {
+    const char* name;
+    std::string path;
+};
+
+class LongPaths : public PlayerUnderFaults, public ::testing::WithParamInterface<LongPathCase> {};
+
+TEST_P(LongPaths, FailCleanlyAtStartAndThroughOpen)
+{
+    const std::string& path = GetParam().path;
+    PlayerUnderTest player([&](PlayerUnderTest& p) {
+        EXPECT_EQ(p.Label(IDC_TITLE), kNoTitle);
+        p.OpenMedia(CleanMedium(MediaKind::Wav).c_str());
+        p.OnPlay();
+        EXPECT_NE(p.m_wDeviceID, 0U);
+        p.OpenMedia(path.c_str());
+        p.OnPlay();
+        EXPECT_EQ(p.m_wDeviceID, 0U);
+        EXPECT_EQ(p.Label(IDC_TITLE), kNoTitle);
+        EXPECT_EQ(p.Label(IDC_LENGTH), kZeroClock);
+        EXPECT_EQ(p.SliderMax(), 0);
+        p.Close();
+    });
+    ExpectClosedCleanly(test::RunPlayer(player, path), player);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LongPaths,
+    ::testing::Values(LongPathCase{"LongerThanThePathLimit", DeepPath(3 * kLinuxPathMax, "tone.wav").string()},
+                      LongPathCase{"NameLongerThanTheNameLimit", std::string(5000, 'x') + ".wav"},
+                      LongPathCase{"HundredKilobytesOfSlashes", std::string(100 * 1024, '/') + "tone.wav"},
+                      LongPathCase{"HundredKilobytesOfText", std::string(100 * 1024, 'a')}),
+    [](const ::testing::TestParamInfo<LongPathCase>& param) { return std::string(param.param.name); });
+
+// ---- The built program -----------------------------------------------------------
+
+constexpr auto kStillRunningAfter = std::chrono::milliseconds(2500);
+constexpr auto kExitDeadline = std::chrono::milliseconds(10000);
+
+struct Program {
+    pid_t pid = -1;
+
+    // The program with our environment but no display, and `sink` as its audio sink.
+    Program(const std::string& file, const std::string& sink)
+    {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string variable(*entry);
+            if (!variable.starts_with("DISPLAY=") && !variable.starts_with("WAYLAND_DISPLAY=") &&
+                !variable.starts_with("QT_QPA_PLATFORM=") && !variable.starts_with("SONVARA_AUDIO_SINK=")) {
+                environment.push_back(variable);
+            }
+        }
+        environment.push_back("SONVARA_AUDIO_SINK=" + sink);
+        std::vector<char*> envp;
+        for (auto& variable : environment) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = SONVARA_PLAYER_PATH;
+        std::string argument = file;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+            pid = -1;
+        }
+    }
+    ~Program()
+    {
+        if (pid > 0 && !Exited()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    std::optional<int> status;
+    bool Exited()
+    {
+        int raw = 0;
+        if (!status && waitpid(pid, &raw, WNOHANG) == pid) {
+            status = raw;
+        }
+        return status.has_value();
+    }
+};
+
+struct ProgramCase {
+    const char* name;
+    std::string sink;
+    bool deleteWhilePlaying;
+};
+
+class ProgramWithoutDisplay : public PlayerUnderFaults, public ::testing::WithParamInterface<ProgramCase> {};
+
+TEST_P(ProgramWithoutDisplay, KeepsRunningAndEndsOnSigterm)
+{
+    const ProgramCase& c = GetParam();
+    const fs::path path = CopyOf(MediaKind::Avi, c.name);
+    Program program(path.string(), c.sink);
+    ASSERT_GT(program.pid, 0);
+    if (c.deleteWhilePlaying) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        fs::remove(path);
+    }
+    std::this_thread::sleep_for(kStillRunningAfter);
+    ASSERT_FALSE(program.Exited()) << "ended by itself";
+
+    kill(program.pid, SIGTERM);
+    const auto start = std::chrono::steady_clock::now();
+    while (!program.Exited() && MsSince(start) < static_cast<double>(kExitDeadline.count())) {
+        std::this_thread::sleep_for(kPumpSlice);
+    }
+    ASSERT_TRUE(program.status.has_value()) << "did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*program.status));
+    EXPECT_EQ(WEXITSTATUS(*program.status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramWithoutDisplay,
+    ::testing::Values(ProgramCase{"SoundDeviceFails", "identity error-after=10 ! fakesink sync=true", false},
+                      ProgramCase{"NoSoundDevice", "alsasink device=sonvara_no_such_device", false},
+                      ProgramCase{"SinkThatIsNoElement", "sonvara_no_such_element", false},
+                      ProgramCase{"FileDeletedWhilePlaying", "fakesink sync=true", true}),
+    [](const ::testing::TestParamInfo<ProgramCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace sonvara::reliability
