@@ -35,10 +35,8 @@ fs::path WorkDirectory()
     return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "faults";
 }
 
-fs::path CleanMedium(MediaKind kind)
-{
-    return WorkDirectory() / "clean" / test_media::MediaFileName(kind);
-}
+// Written once by the suite's fixture (sonvara_make_test_media).
+fs::path CleanMedium(MediaKind kind) { return fs::path(SONVARA_RELIABILITY_MEDIA_DIR) / test_media::MediaFileName(kind); }
 
 // Sets an environment variable for the life of the object.
 class ScopedVariable {
@@ -115,13 +113,7 @@ void ExpectFreshOpenPlays()
 
 class PlaybackFaults : public ::testing::Test {
 public:
-    static void SetUpTestSuite()
-    {
-        fs::create_directories(WorkDirectory() / "clean");
-        for (const auto kind : test_media::AllMediaKinds()) {
-            ASSERT_TRUE(test_media::WriteMedia(kind, CleanMedium(kind).string()));
-        }
-    }
+    static void SetUpTestSuite() { fs::create_directories(WorkDirectory()); }
 
 protected:
     // A copy of the clean medium that this test may damage.

@@ -40,7 +40,8 @@ constexpr const char* kZeroClock = "00:00:00";
 
 fs::path WorkDirectory() { return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "player"; }
 
-fs::path CleanMedium(MediaKind kind) { return WorkDirectory() / "clean" / test_media::MediaFileName(kind); }
+// Written once by the suite's fixture (sonvara_make_test_media).
+fs::path CleanMedium(MediaKind kind) { return fs::path(SONVARA_RELIABILITY_MEDIA_DIR) / test_media::MediaFileName(kind); }
 
 double MsSince(std::chrono::steady_clock::time_point start)
 {
@@ -111,13 +112,7 @@ private:
 
 class PlayerUnderFaults : public ::testing::Test {
 public:
-    static void SetUpTestSuite()
-    {
-        fs::create_directories(WorkDirectory() / "clean");
-        for (const auto kind : {MediaKind::Wav, MediaKind::Ogg, MediaKind::Avi}) {
-            ASSERT_TRUE(test_media::WriteMedia(kind, CleanMedium(kind).string()));
-        }
-    }
+    static void SetUpTestSuite() { fs::create_directories(WorkDirectory()); }
 
 protected:
     fs::path CopyOf(MediaKind kind, const std::string& tag)
