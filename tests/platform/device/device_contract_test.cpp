@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -12,10 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,13 +46,40 @@ constexpr bool kOnWindows =
     false;
 #endif
 
+// Wine's media drivers are not Windows: what only real Windows can show is skipped there.
+bool RunningUnderWine() {
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+    return false;
+#endif
+}
+
+// Our own device never reports its length while it plays; winmm's wave device
+// reaches it while its last buffers still sound, which the player's tick handles.
+constexpr bool kPlayingDeviceStaysBelowItsLength = !kOnWindows;
+
 // ---- the ten operations, as the player sends them ------------------------
 
-MCIDEVICEID OpenElement(const std::string& path) {
+struct OpenResult {
+    MCIERROR error = 0;
+    MCIDEVICEID id = 0;  // wDeviceID as the open left it
+};
+
+OpenResult SendOpen(const std::string& path) {
     MCI_OPEN_PARMSA block{};
     block.lpstrElementName = path.c_str();
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
-    return block.wDeviceID;
+    const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
+    return {error, block.wDeviceID};
+}
+
+// Wine's winmm copies a stale identifier into wDeviceID when an open fails (its
+// block for the driver is never cleared), so there only the result tells.
+MCIDEVICEID OpenElement(const std::string& path) {
+    const OpenResult result = SendOpen(path);
+    if (RunningUnderWine() && result.error) return 0;
+    return result.id;
 }
 
 MCIERROR SetMilliseconds(MCIDEVICEID id) {
@@ -125,6 +156,8 @@ std::map<std::string, MediaEntry> ReadManifest() {
     return entries;
 }
 
+std::string MediaFile(const std::string& kind) { return (MediaDir() / ReadManifest()[kind].fileName).string(); }
+
 // A directory of its own for files a case makes; the current directory while it lives.
 class ScratchDirectory {
 public:
@@ -176,9 +209,51 @@ private:
 
 // ---- the contract, for every kind of medium ------------------------------
 
+// Kinds whose device under Wine is not the one Windows has, with the cases it still shows.
+struct WineLimit {
+    std::vector<std::string> casesShown;
+    const char* reason;
+};
+
+const std::map<std::string, WineLimit> kWineLimits{
+    {"MIDI",
+     {{"OpensStoppedAtTheStartWithTheGeneratedLength", "CloseForgetsTheDevice"},
+      "Wine's MIDI sequencer (mciseq) has no synthesizer here: it plays without advancing, and it seeks past the "
+      "length"}},
+    {"AVI",
+     {{},
+      "Wine's AVI driver (mciavi32) does not open the generated clip here, and where it does it ends at the start "
+      "of the last frame instead of at the length"}},
+    {"MPG",
+     {{},
+      "Wine's MPEG device (mciqtz32) does not open the generated clip without 32-bit GStreamer, and it cannot "
+      "seek to a position"}},
+    {"MPEG",
+     {{},
+      "Wine's MPEG device (mciqtz32) does not open the generated clip without 32-bit GStreamer, and it cannot "
+      "seek to a position"}},
+    {"OGG", {{}, "Wine has no MCI device for Ogg files"}},
+};
+
+// The case's name without the kind: "SeeksLeaveTheDeviceStoppedAtTheTarget".
+std::string CurrentCaseName() {
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return name.substr(0, name.find('/'));
+}
+
+const WineLimit* WineLimitOf(const std::string& kind) {
+    if (!RunningUnderWine()) return nullptr;
+    const auto found = kWineLimits.find(kind);
+    if (found == kWineLimits.end()) return nullptr;
+    const auto& shown = found->second.casesShown;
+    return std::find(shown.begin(), shown.end(), CurrentCaseName()) == shown.end() ? &found->second : nullptr;
+}
+
 class DeviceContract : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
+        if (const WineLimit* limit = WineLimitOf(GetParam()))
+            GTEST_SKIP() << limit->reason << ": only real Windows can show this";
         const auto manifest = ReadManifest();
         const auto found = manifest.find(GetParam());
         ASSERT_NE(found, manifest.end()) << GetParam() << " missing from the manifest in " << MediaDir()
@@ -206,7 +281,9 @@ protected:
             if (playing && position >= m_length) belowLengthWhilePlaying = false;
             return !playing;
         })) << "still playing at " << Position(m_id);
-        EXPECT_TRUE(belowLengthWhilePlaying) << "a playing device reported its length";
+        if (kPlayingDeviceStaysBelowItsLength) {
+            EXPECT_TRUE(belowLengthWhilePlaying) << "a playing device reported its length";
+        }
     }
 
     MediaEntry m_entry;
@@ -264,10 +341,17 @@ TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget) {
     EXPECT_TRUE(PollUntil([&] { return Position(m_id) > m_length / 2 + 100 || !IsPlaying(m_id); }));
 }
 
+// winmm refuses a target past the length as out of range; the device stays at the end either way.
 TEST_P(DeviceContract, SeekPastTheLengthClampsToIt) {
     for (const DWORD target : {m_length, m_length + 1, m_length + 5000, DWORD{0xFFFFFFFF}}) {
         SCOPED_TRACE(target);
-        ASSERT_EQ(SeekTo(m_id, target), 0u);
+        const MCIERROR result = SeekTo(m_id, target);
+        if (kOnWindows && target > m_length && result == static_cast<MCIERROR>(MCIERR_OUTOFRANGE)) {
+            EXPECT_EQ(Position(m_id), m_length);
+            EXPECT_FALSE(IsPlaying(m_id));
+            continue;
+        }
+        ASSERT_EQ(result, 0u);
         EXPECT_EQ(Position(m_id), m_length);
         EXPECT_FALSE(IsPlaying(m_id));
     }
@@ -309,8 +393,16 @@ TEST_P(DeviceContract, CloseForgetsTheDevice) {
     EXPECT_EQ(Close(id), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID));
 }
 
+// winmm names a device after its file, so on Windows the second one opens a copy.
 TEST_P(DeviceContract, SeveralDevicesPlayIndependently) {
-    OpenDevice second(m_path);
+    std::optional<ScratchDirectory> scratch;
+    std::string secondPath = m_path;
+    if (kOnWindows) {
+        scratch.emplace();
+        secondPath = (scratch->path() / fs::path(m_entry.fileName)).string();
+        fs::copy_file(m_path, secondPath);
+    }
+    OpenDevice second(secondPath);
     ASSERT_NE(second.id(), 0u);
     EXPECT_NE(second.id(), m_id);
     PlayUntilPositionReaches(kAdvanceMs);
@@ -329,7 +421,10 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
     OpenDevice device(copy.string());
     ASSERT_NE(device.id(), 0u);
     ASSERT_EQ(Play(device.id()), 0u);
-    fs::remove(copy);
+    std::error_code removal;
+    fs::remove(copy, removal);
+    if (kOnWindows && removal) GTEST_SKIP() << "Windows keeps a file that a device holds open from being deleted";
+    ASSERT_FALSE(removal) << removal.message();
     const DWORD length = Length(device.id());
     EXPECT_TRUE(PollUntil([&] { return Position(device.id()) >= kAdvanceMs || !IsPlaying(device.id()); }));
     EXPECT_LE(Position(device.id()), length);
@@ -370,30 +465,50 @@ TEST(DeviceCommands, IdsNeverOpenedAreRefused) {
     }
 }
 
-TEST(DeviceCommands, UnknownCommandsAndMissingBlocksAreRefused) {
-    MCI_GENERIC_PARMS generic{};
-    EXPECT_EQ(mciSendCommandA(0, 0x0999, 0, reinterpret_cast<DWORD_PTR>(&generic)),
-              static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
-    EXPECT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, 0), static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
+constexpr UINT kUnknownCommand = 0x0999;
 
-    const auto manifest = ReadManifest();
-    ASSERT_TRUE(manifest.count("WAV"));
-    OpenDevice device((MediaDir() / manifest.at("WAV").fileName).string());
+TEST(DeviceCommands, UnknownCommandsAreRefused) {
+    MCI_GENERIC_PARMS generic{};
+    const MCIERROR withoutDevice = mciSendCommandA(0, kUnknownCommand, 0, reinterpret_cast<DWORD_PTR>(&generic));
+    if (kOnWindows) {
+        EXPECT_TRUE(withoutDevice == static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND) ||
+                    withoutDevice == static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID))
+            << "winmm looks for the device first: " << withoutDevice;
+    } else {
+        EXPECT_EQ(withoutDevice, static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
+    }
+
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine's wave driver (mciwave) accepts a command it does not know: only real Windows can "
+                        "show it refused";
+    OpenDevice device(MediaFile("WAV"));
+    ASSERT_NE(device.id(), 0u);
+    EXPECT_EQ(mciSendCommandA(device.id(), kUnknownCommand, 0, reinterpret_cast<DWORD_PTR>(&generic)),
+              static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
+    EXPECT_EQ(Position(device.id()), 0u) << "the device still answers";
+}
+
+TEST(DeviceCommands, MissingBlocksAreRefused) {
+    OpenDevice device(MediaFile("WAV"));
     ASSERT_NE(device.id(), 0u);
     EXPECT_EQ(mciSendCommandA(device.id(), MCI_STATUS, MCI_STATUS_ITEM, 0),
               static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
     EXPECT_EQ(mciSendCommandA(device.id(), MCI_SEEK, MCI_TO, 0), static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
     EXPECT_EQ(mciSendCommandA(device.id(), MCI_SET, MCI_SET_TIME_FORMAT, 0),
               static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
-    EXPECT_EQ(mciSendCommandA(device.id(), 0x0999, 0, reinterpret_cast<DWORD_PTR>(&generic)),
-              static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
     EXPECT_EQ(Position(device.id()), 0u) << "the device still answers";
+
+    // Wine's winmm turns the open's block into its wide form before looking at it.
+    if (RunningUnderWine())
+        GTEST_SKIP() << "Wine's winmm reads through a null open block and faults: only real Windows can show it "
+                        "refused";
+    EXPECT_EQ(mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, 0), static_cast<MCIERROR>(MCIERR_NULL_PARAMETER_BLOCK));
 }
 
+// The player keeps no closed identifier, so winmm's reuse of them costs it nothing.
 TEST(DeviceCommands, IdsAreNotReused) {
-    const auto manifest = ReadManifest();
-    ASSERT_TRUE(manifest.count("WAV"));
-    const std::string path = (MediaDir() / manifest.at("WAV").fileName).string();
+    if (kOnWindows) GTEST_SKIP() << "winmm hands a closed device's identifier to the next open";
+    const std::string path = MediaFile("WAV");
     const MCIDEVICEID first = OpenElement(path);
     ASSERT_NE(first, 0u);
     Close(first);
@@ -411,7 +526,6 @@ struct BadInput {
     std::function<std::string()> make;
 };
 
-std::string MediaFile(const std::string& kind) { return (MediaDir() / ReadManifest()[kind].fileName).string(); }
 
 std::string TruncatedCopy(const std::string& kind, std::size_t bytes, const char* name) {
     WriteFile(name, ReadFile(MediaFile(kind)).substr(0, bytes));
@@ -444,10 +558,16 @@ class DeviceBadInput : public ::testing::TestWithParam<BadInput> {};
 TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly) {
     ScratchDirectory scratch;
     const std::string path = GetParam().make();
-    MCIDEVICEID id = 1;
-    EXPECT_LT(TimeOf([&] { id = OpenElement(path); }), kPromptFailure);
-    EXPECT_EQ(id, 0u);
-    if (id) Close(id);
+    OpenResult result;
+    EXPECT_LT(TimeOf([&] { result = SendOpen(path); }), kPromptFailure);
+    if (RunningUnderWine()) {
+        EXPECT_NE(result.error, 0u);
+        if (!result.error) Close(result.id);
+        GTEST_SKIP() << "Wine's winmm leaves a stale identifier in wDeviceID when an open fails: only real Windows "
+                        "can show it 0";
+    }
+    EXPECT_EQ(result.id, 0u);
+    if (result.id) Close(result.id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, DeviceBadInput, ::testing::ValuesIn(kBadInputs),
@@ -473,8 +593,13 @@ TEST(DeviceSpecialFiles, UnreadableFileFails) {
 // Files damaged after their header open or not; either way the device never hangs.
 TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
     ScratchDirectory scratch;
+    std::string leftOut;
     for (const std::string kind : {"WAV", "AVI", "MPEG", "OGG", "MIDI"}) {
         SCOPED_TRACE(kind);
+        if (const WineLimit* limit = WineLimitOf(kind)) {
+            leftOut += (leftOut.empty() ? "" : "; ") + kind + ": " + limit->reason;
+            continue;
+        }
         const std::string whole = ReadFile(MediaFile(kind));
         const std::string name = "half-" + fs::path(MediaFile(kind)).filename().string();
         WriteFile(name, whole.substr(0, whole.size() / 2));
@@ -487,6 +612,7 @@ TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
         SeekTo(device.id(), length / 2);
         EXPECT_FALSE(IsPlaying(device.id()));
     }
+    if (!leftOut.empty()) GTEST_SKIP() << "the other kinds were checked; only real Windows can show " << leftOut;
 }
 
 // ---- names that are files, however they look -----------------------------
