@@ -13,8 +13,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONVARA_SANITIZE=ON -
 cmake --build "$build" -j"$jobs"
 
 # The toolkits are built without frame pointers: only the slow unwinder gives
-# the whole stack of an allocation, which the suppressions are matched against.
-export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=30:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+# the stack of an allocation, which the suppressions are matched against; ten
+# frames reach every entry and keep the slow unwinder affordable.
+export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
 
