@@ -92,30 +92,37 @@ prepare_wine() {
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 }
 
-make_media() {
-  if [ -f "$media/manifest.txt" ]; then
+find_media_maker() {
+  local relative=tests/support/sonvara_make_test_media
+  if [ -n "${SONVARA_LINUX_BUILD_DIR:-}" ]; then
+    [ -x "$SONVARA_LINUX_BUILD_DIR/$relative" ] && echo "$SONVARA_LINUX_BUILD_DIR/$relative"
     return
   fi
-  local maker=""
   local candidate
-  for candidate in ${SONVARA_LINUX_BUILD_DIR:+"$SONVARA_LINUX_BUILD_DIR"} "$root"/build*/; do
-    if [ -x "$candidate/tests/support/sonvara_make_test_media" ]; then
-      maker=$candidate/tests/support/sonvara_make_test_media
-      break
+  for candidate in "$root"/build*/; do
+    if [ -x "$candidate$relative" ]; then
+      echo "$candidate$relative"
+      return
     fi
   done
+}
+
+# The device contract needs the media; they are made again whenever the maker is newer.
+make_media() {
+  local maker
+  maker=$(find_media_maker) || true
   if [ -z "$maker" ]; then
-    echo "test-windows: no Linux build with sonvara_make_test_media; the device contract cases skip"
+    echo "test-windows: no sonvara_make_test_media in ${SONVARA_LINUX_BUILD_DIR:-any build*/ of $root}; build the Linux tree first" >&2
+    exit 1
+  fi
+  if [ -f "$media/manifest.txt" ] && [ "$media/manifest.txt" -nt "$maker" ]; then
     return
   fi
-  "$maker" "$media"
+  rm -rf "$media"
+  "$maker" "$media" >"$session/make-media.log"
 }
 
 configure_and_build() {
-  local media_option=()
-  if [ -f "$media/manifest.txt" ]; then
-    media_option=(-DSONVARA_WIN32_TEST_MEDIA_DIR="$media")
-  fi
   local generator=()
   if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
     generator=(-G Ninja)
@@ -124,7 +131,7 @@ configure_and_build() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DSONVARA_WERROR=ON \
-    "${media_option[@]}" >"$session/configure.log"
+    -DSONVARA_WIN32_TEST_MEDIA_DIR="$media" >"$session/configure.log"
   cmake --build "$build" -j "$(nproc)"
 }
 

@@ -32,6 +32,8 @@ constexpr DWORD kLengthToleranceMs = 150;
 constexpr DWORD kAdvanceMs = 300;
 constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
 constexpr auto kCommandReturnsAtOnce = milliseconds(250);
+// Wine's first play in a process connects to the sound server; still far below a medium's length.
+constexpr auto kCommandReturnsAtOnceUnderWine = milliseconds(750);
 constexpr auto kPromptFailure = std::chrono::seconds(3);
 constexpr auto kPollPeriod = milliseconds(10);
 // How long a stopped device is watched to see that it does not move.
@@ -302,7 +304,8 @@ TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength) {
 }
 
 TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances) {
-    EXPECT_LT(TimeOf([&] { EXPECT_EQ(Play(m_id), 0u); }), kCommandReturnsAtOnce);
+    EXPECT_LT(TimeOf([&] { EXPECT_EQ(Play(m_id), 0u); }),
+              RunningUnderWine() ? kCommandReturnsAtOnceUnderWine : kCommandReturnsAtOnce);
     EXPECT_TRUE(IsPlaying(m_id));
     EXPECT_TRUE(PollUntil([&] { return Position(m_id) >= kAdvanceMs; }));
     EXPECT_LT(Position(m_id), m_length);
