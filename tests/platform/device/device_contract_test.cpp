@@ -58,8 +58,9 @@ bool RunningUnderWine() {
 #endif
 }
 
-// Our own device never reports its length while it plays; winmm's wave device
-// reaches it while its last buffers still sound, which the player's tick handles.
+// Our own device never reports its length while it plays. winmm does not promise
+// it (Wine's wave device reaches it while its last buffers still sound), and the
+// player's tick handles a playing device at its length.
 constexpr bool kPlayingDeviceStaysBelowItsLength = !kOnWindows;
 
 // ---- the ten operations, as the player sends them ------------------------
@@ -217,6 +218,10 @@ struct WineLimit {
     const char* reason;
 };
 
+constexpr const char* kWineMpegLimit =
+    "Wine's MPEG device (mciqtz32) does not open the generated clip without 32-bit GStreamer, and it cannot seek "
+    "to a position";
+
 const std::map<std::string, WineLimit> kWineLimits{
     {"MIDI",
      {{"OpensStoppedAtTheStartWithTheGeneratedLength", "CloseForgetsTheDevice"},
@@ -227,13 +232,9 @@ const std::map<std::string, WineLimit> kWineLimits{
       "Wine's AVI driver (mciavi32) does not open the generated clip here, and where it does it ends at the start "
       "of the last frame instead of at the length"}},
     {"MPG",
-     {{},
-      "Wine's MPEG device (mciqtz32) does not open the generated clip without 32-bit GStreamer, and it cannot "
-      "seek to a position"}},
+     {{}, kWineMpegLimit}},
     {"MPEG",
-     {{},
-      "Wine's MPEG device (mciqtz32) does not open the generated clip without 32-bit GStreamer, and it cannot "
-      "seek to a position"}},
+     {{}, kWineMpegLimit}},
     {"OGG", {{}, "Wine has no MCI device for Ogg files"}},
 };
 
