@@ -85,6 +85,8 @@ prepare_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "test-windows: creating the Wine prefix"
   fi
+  # The server changes into the prefix, which wine itself fills on first use.
+  mkdir -p "$WINEPREFIX"
   wineserver -k 2>/dev/null || true
   wineserver -p
   wine wineboot -u >/dev/null 2>&1
