@@ -5,6 +5,7 @@
 // Replay, a new open and close must still work.
 #include "contract_sequence.h"
 #include "device_session.h"
+#include "scoped_variable.h"
 #include "test_media.h"
 
 #include <gtest/gtest.h>
@@ -37,32 +38,6 @@ fs::path WorkDirectory()
 
 // Written once by the suite's fixture (sonvara_make_test_media).
 fs::path CleanMedium(MediaKind kind) { return fs::path(SONVARA_RELIABILITY_MEDIA_DIR) / test_media::MediaFileName(kind); }
-
-// Sets an environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 bool PollUntil(const std::function<bool()>& condition, double deadlineMs)
 {

@@ -3,6 +3,7 @@
 // with the file, the sound device or the path, the dialog keeps answering and
 // Open, Replay and Close still work.
 #include "player_harness.h"
+#include "scoped_variable.h"
 #include "test_media.h"
 
 #include <gtest/gtest.h>
@@ -84,31 +85,6 @@ std::string FullText(const PlayerUnderTest& player, int id)
     text.resize(std::strlen(text.c_str()));
     return text;
 }
-
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class PlayerUnderFaults : public ::testing::Test {
 public:
