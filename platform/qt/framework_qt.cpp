@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QWindow>
 
 #include <functional>
@@ -41,14 +42,28 @@ public:
     ModalRunScope& operator=(const ModalRunScope&) = delete;
 };
 
+QWidget* FocusWidgetOf(HWND hWnd)
+{
+    Window* window = Window::FromHandle(hWnd);
+    return window != nullptr && window->Widget() != nullptr ? window->Widget()->focusWidget() : nullptr;
+}
+
 // Disables the owner for the length of a modal run, as the dialog manager does.
+// Disabling takes the focus from the owner's control; the dialog manager gives
+// it back when the owner is active again, so Enter presses the same button.
 class OwnerDisabled {
 public:
-    explicit OwnerDisabled(HWND owner) : m_owner(owner), m_wasDisabled(owner == nullptr || EnableWindow(owner, FALSE)) {}
+    explicit OwnerDisabled(HWND owner)
+        : m_owner(owner), m_focus(FocusWidgetOf(owner)), m_wasDisabled(owner == nullptr || EnableWindow(owner, FALSE))
+    {
+    }
     ~OwnerDisabled()
     {
         if (!m_wasDisabled && IsWindow(m_owner)) {
             EnableWindow(m_owner, TRUE);
+            if (m_focus) {
+                m_focus->setFocus(Qt::ActiveWindowFocusReason);
+            }
             if (Window* window = Window::FromHandle(m_owner); window != nullptr && window->Widget() != nullptr) {
                 window->Widget()->activateWindow();
             }
@@ -59,6 +74,7 @@ public:
 
 private:
     HWND m_owner;
+    QPointer<QWidget> m_focus;
     BOOL m_wasDisabled;
 };
 

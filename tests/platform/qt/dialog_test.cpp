@@ -385,6 +385,20 @@ TEST(QtDialog, TimersDeliverTheirIdAlsoWhileANestedModalDialogRuns)
     });
 }
 
+TEST(QtDialog, TheFocusComesBackToItsControlWhenANestedModalDialogEnds)
+{
+    RunPlayerDialog([](TestDialog& dialog) {
+        dialog.Item(IDC_STOP)->setFocus();
+        TestDialog about(IDD_ABOUTBOX, [](TestDialog&) {});
+        EXPECT_EQ(about.DoModal(), kScriptDone);
+
+        EXPECT_EQ(dialog.ItemIdOf(FocusOf(dialog)), IDC_STOP);
+        dialog.commands.clear();
+        QTest::keyClick(FocusOf(dialog) != nullptr ? FocusOf(dialog) : dialog.Widget(), Qt::Key_Return);
+        EXPECT_EQ(dialog.commands, std::vector<WORD>{IDC_STOP}) << "Enter presses the focused button, not Close";
+    });
+}
+
 TEST(QtDialog, TheSystemMenuPopupOffersTheWindowsEntriesThenTheAppendedOnes)
 {
     RunPlayerDialog([](TestDialog& dialog) {
