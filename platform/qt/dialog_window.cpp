@@ -111,9 +111,10 @@ protected:
 
     void closeEvent(QCloseEvent* event) override
     {
-        // The window's close request goes through the dialog's own close path.
+        // The window's close request goes through the dialog's own close path;
+        // a window disabled under a modal dialog takes none, as it takes no input.
         event->ignore();
-        if (m_watching) {
+        if (m_watching && isEnabled()) {
             SendMessageA(m_dialog.Handle(), WM_CLOSE, 0, 0);
         }
     }

@@ -399,6 +399,22 @@ TEST(QtDialog, TheFocusComesBackToItsControlWhenANestedModalDialogEnds)
     });
 }
 
+TEST(QtDialog, AnOwnerDisabledByANestedModalDialogTakesNoCloseRequest)
+{
+    RunPlayerDialog([](TestDialog& dialog) {
+        int closesWhileDisabled = -1;
+        TestDialog about(IDD_ABOUTBOX, [&](TestDialog&) {
+            dialog.Widget()->close();
+            closesWhileDisabled = dialog.closeCount;
+        });
+        EXPECT_EQ(about.DoModal(), kScriptDone);
+        EXPECT_EQ(closesWhileDisabled, 0) << "a disabled window takes no input, its close button included";
+
+        dialog.Widget()->close();
+        EXPECT_EQ(dialog.closeCount, 1);
+    });
+}
+
 TEST(QtDialog, TheSystemMenuPopupOffersTheWindowsEntriesThenTheAppendedOnes)
 {
     RunPlayerDialog([](TestDialog& dialog) {
