@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 namespace sonvara::gst {
 namespace {
@@ -26,9 +27,13 @@ bool IsFromFactory(GstElement* element, const char* factoryName) {
     return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
 }
 
-// Runs on whichever thread adds the element; it touches only that element.
+// Runs on whichever thread adds the element; it touches only that element and
+// must not throw there, so an unreadable path counts as no soundfont.
 void PinSoundFont(GstElement*, GstElement* element, gpointer) {
-    static const bool kSoundFontInstalled = std::filesystem::exists(kSoundFontPath);
+    static const bool kSoundFontInstalled = [] {
+        std::error_code error;
+        return std::filesystem::exists(kSoundFontPath, error);
+    }();
     if (kSoundFontInstalled && IsFromFactory(element, "fluiddec"))
         g_object_set(element, "soundfont", kSoundFontPath, nullptr);
 }
