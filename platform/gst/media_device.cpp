@@ -118,14 +118,35 @@ bool MediaDevice::EnsurePipeline() { return m_pipeline || BuildPipeline(); }
 bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     const auto targetNs = static_cast<gint64>(m_startOffsetNs + MsToNanoseconds(targetMs));
-    if (!gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, flags, targetNs)) return false;
-    return WaitForAsyncDone(kSeekTimeoutNs);
+    if (!gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, flags, targetNs) ||
+        !WaitForAsyncDone(kSeekTimeoutNs))
+        return false;
+    StepOnTo(static_cast<GstClockTime>(targetNs));
+    return m_pipeline != nullptr;
+}
+
+// The MPEG program stream demuxer clamps a seek to the duration it reports,
+// which leaves out the stream's lead-in; the sinks step over the rest. A step
+// that does not finish leaves the pipeline where the seek put it.
+void MediaDevice::StepOnTo(GstClockTime targetNs) {
+    gint64 landedNs = 0;
+    if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &landedNs) || landedNs <= 0 ||
+        static_cast<GstClockTime>(landedNs) + kNanosecondsPerMs > targetNs)
+        return;
+    const auto shortfallNs = targetNs - static_cast<GstClockTime>(landedNs);
+    m_stepDone = false;
+    if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE)))
+        WaitFor(m_stepDone, kSeekTimeoutNs);
 }
 
 bool MediaDevice::WaitForAsyncDone(GstClockTime timeoutNs) {
     m_asyncDone = false;
+    return WaitFor(m_asyncDone, timeoutNs);
+}
+
+bool MediaDevice::WaitFor(const bool& done, GstClockTime timeoutNs) {
     const GstClockTime deadline = gst_util_get_timestamp() + timeoutNs;
-    while (m_pipeline && !m_asyncDone) {
+    while (m_pipeline && !done) {
         const GstClockTime now = gst_util_get_timestamp();
         if (now >= deadline) return false;
         GstBus* bus = gst_element_get_bus(m_pipeline);
@@ -135,7 +156,7 @@ bool MediaDevice::WaitForAsyncDone(GstClockTime timeoutNs) {
         HandleMessage(message);
         gst_message_unref(message);
     }
-    return m_pipeline && m_asyncDone;
+    return m_pipeline && done;
 }
 
 void MediaDevice::DrainBus() {
@@ -154,6 +175,9 @@ void MediaDevice::HandleMessage(GstMessage* message) {
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline)) m_asyncDone = true;
+        break;
+    case GST_MESSAGE_STEP_DONE:
+        m_stepDone = true;
         break;
     case GST_MESSAGE_EOS:
         EnterEnd();

@@ -40,7 +40,10 @@ private:
     void TearDownPipeline();
     bool EnsurePipeline();
     bool SeekPipeline(std::uint32_t targetMs);
+    void StepOnTo(GstClockTime targetNs);
     bool WaitForAsyncDone(GstClockTime timeoutNs);
+    // Handles the pipeline's messages until one of them sets `done`.
+    bool WaitFor(const bool& done, GstClockTime timeoutNs);
     void HandleMessage(GstMessage* message);
     void EnterEnd();
     void Fail();
@@ -55,6 +58,7 @@ private:
     bool m_playing = false;                  // play was sent and neither stop, seek, end nor error came since
     bool m_atEnd = false;                    // at the end: by end of stream or a seek to the length
     bool m_asyncDone = false;                // set by HandleMessage for WaitForAsyncDone
+    bool m_stepDone = false;                 // set by HandleMessage for StepOnTo
 };
 
 }  // namespace sonvara::gst
