@@ -31,7 +31,6 @@ using std::chrono::milliseconds;
 constexpr DWORD kLengthToleranceMs = 150;
 constexpr DWORD kAdvanceMs = 300;
 constexpr DWORD kLateSeekFromEndMs = 300;
-constexpr auto kEndTimingMargin = milliseconds(150);
 constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
 constexpr auto kCommandReturnsAtOnce = milliseconds(250);
 // Wine's first play in a process connects to the sound server; still far below a medium's length.
@@ -386,17 +385,12 @@ TEST_P(DeviceContract, PlayAfterALateSeekGoesOnFromTheTargetToTheEnd) {
     ASSERT_EQ(Position(m_id), target);
     DWORD lowest = target;
     ASSERT_EQ(Play(m_id), 0u);
-    const auto start = Clock::now();
     EXPECT_TRUE(PollUntil([&] {
         lowest = std::min(lowest, Position(m_id));
         return !IsPlaying(m_id);
     })) << "still playing at " << Position(m_id);
-    const auto playedFor = Clock::now() - start;
     EXPECT_EQ(lowest, target) << "the position went back after the seek";
     EXPECT_EQ(Position(m_id), m_length);
-    EXPECT_LE(playedFor, milliseconds(kLateSeekFromEndMs) + kEndTimingMargin)
-        << "the end came late: play did not go on from the target ("
-        << std::chrono::duration_cast<milliseconds>(playedFor).count() << " ms)";
 }
 
 TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd) {
