@@ -5,6 +5,7 @@
 // Replay, a new open and close must still work.
 #include "contract_sequence.h"
 #include "device_session.h"
+#include "fault_media.h"
 #include "scoped_variable.h"
 #include "test_media.h"
 
@@ -36,8 +37,6 @@ fs::path WorkDirectory()
     return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "faults";
 }
 
-// Written once by the suite's fixture (sonvara_make_test_media).
-fs::path CleanMedium(MediaKind kind) { return fs::path(SONVARA_RELIABILITY_MEDIA_DIR) / test_media::MediaFileName(kind); }
 
 bool PollUntil(const std::function<bool()>& condition, double deadlineMs)
 {
@@ -91,13 +90,7 @@ public:
     static void SetUpTestSuite() { fs::create_directories(WorkDirectory()); }
 
 protected:
-    // A copy of the clean medium that this test may damage.
-    fs::path CopyOf(MediaKind kind, const std::string& tag)
-    {
-        const fs::path copy = WorkDirectory() / (tag + "-" + std::string(test_media::MediaFileName(kind)));
-        fs::copy_file(CleanMedium(kind), copy, fs::copy_options::overwrite_existing);
-        return copy;
-    }
+    fs::path CopyOf(MediaKind kind, const std::string& tag) { return DamageableCopy(WorkDirectory(), kind, tag); }
 
     ScopedVariable m_audio{"SONVARA_AUDIO_SINK", kRealTimeSink};
     ScopedVariable m_video{"SONVARA_VIDEO_SINK", kRealTimeSink};

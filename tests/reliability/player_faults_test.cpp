@@ -3,6 +3,7 @@
 // with the file, the sound device or the path, the dialog keeps answering and
 // Open, Replay and Close still work.
 #include "player_harness.h"
+#include "fault_media.h"
 #include "scoped_variable.h"
 #include "test_media.h"
 
@@ -41,8 +42,6 @@ constexpr const char* kZeroClock = "00:00:00";
 
 fs::path WorkDirectory() { return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "player"; }
 
-// Written once by the suite's fixture (sonvara_make_test_media).
-fs::path CleanMedium(MediaKind kind) { return fs::path(SONVARA_RELIABILITY_MEDIA_DIR) / test_media::MediaFileName(kind); }
 
 double MsSince(std::chrono::steady_clock::time_point start)
 {
@@ -91,12 +90,7 @@ public:
     static void SetUpTestSuite() { fs::create_directories(WorkDirectory()); }
 
 protected:
-    fs::path CopyOf(MediaKind kind, const std::string& tag)
-    {
-        const fs::path copy = WorkDirectory() / (tag + "-" + std::string(test_media::MediaFileName(kind)));
-        fs::copy_file(CleanMedium(kind), copy, fs::copy_options::overwrite_existing);
-        return copy;
-    }
+    fs::path CopyOf(MediaKind kind, const std::string& tag) { return DamageableCopy(WorkDirectory(), kind, tag); }
 
     ScopedVariable m_audio{"SONVARA_AUDIO_SINK", "fakesink sync=true"};
     ScopedVariable m_video{"SONVARA_VIDEO_SINK", "fakesink sync=true"};
