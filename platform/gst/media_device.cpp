@@ -129,11 +129,9 @@ bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
 // which leaves out the stream's lead-in; the sinks step over the rest. A step
 // that does not finish leaves the pipeline where the seek put it.
 void MediaDevice::StepOnTo(GstClockTime targetNs) {
-    gint64 landedNs = 0;
-    if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &landedNs) || landedNs <= 0 ||
-        static_cast<GstClockTime>(landedNs) + kNanosecondsPerMs > targetNs)
-        return;
-    const auto shortfallNs = targetNs - static_cast<GstClockTime>(landedNs);
+    const GstClockTime landedNs = QueryPosition(m_pipeline);
+    if (landedNs == 0 || landedNs + kNanosecondsPerMs > targetNs) return;
+    const GstClockTime shortfallNs = targetNs - landedNs;
     m_stepDone = false;
     if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE)))
         WaitFor(m_stepDone, kSeekTimeoutNs);
