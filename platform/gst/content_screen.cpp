@@ -1,6 +1,8 @@
 #include "content_screen.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <string_view>
@@ -20,9 +22,13 @@ constexpr int kLongestVariableLength = 4;
 
 Bytes ReadHead(const char* path, std::size_t limit)
 {
+    // Sized by the file, so that a small file does not cost a buffer of `limit`;
+    // a size that cannot be read leaves the limit.
+    std::error_code unknownSize;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, unknownSize);
     std::ifstream file(path, std::ios::binary);
-    Bytes bytes(limit);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+    Bytes bytes(static_cast<std::size_t>(std::min<std::uintmax_t>(limit, fileBytes)));
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(file.gcount()));
     return bytes;
 }
