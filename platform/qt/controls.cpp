@@ -20,12 +20,8 @@
 
 namespace sonvara::qt {
 
-HICON LoadIconImageFor(int iconId);
-QImage IconImage(HICON icon, int size);
-
 namespace {
 
-constexpr int kIconSizePx = 32;
 // The low four bits of a button style are its kind.
 constexpr std::uint32_t kButtonKindMask = 0x0F;
 constexpr std::uint32_t kStaticKindMask = 0x1F;
@@ -161,7 +157,7 @@ private:
 
     void ShowIcon(int iconId)
     {
-        const QImage image = IconImage(LoadIconImageFor(iconId), kIconSizePx);
+        const QImage image = IconImage(LoadIconImageFor(iconId), kLargeIconSizePx);
         if (!image.isNull()) {
             m_label->setPixmap(QPixmap::fromImage(image));
         }
@@ -389,8 +385,8 @@ std::unique_ptr<ControlWindow> CreateControlWindow(DialogWindow& dialog, const r
     }
     QWidget* widget = window->Widget();
     const PixelRect rect = DialogUnitsToPixels(base, control.x, control.y, control.cx, control.cy);
-    widget->setGeometry(rect.x, rect.y, takesIconSize ? kIconSizePx : rect.width,
-                        takesIconSize ? kIconSizePx : rect.height);
+    widget->setGeometry(rect.x, rect.y, takesIconSize ? kLargeIconSizePx : rect.width,
+                        takesIconSize ? kLargeIconSizePx : rect.height);
     const bool focusable = qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QSlider*>(widget) != nullptr;
     widget->setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     widget->setEnabled((control.style & WS_DISABLED) == 0);

@@ -25,14 +25,9 @@
 
 namespace sonvara::qt {
 
-QImage IconImage(HICON icon, int size);
-bool IsIcon(HICON icon);
-
 namespace {
 
 constexpr const char* kFiftyTwoLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr int kLargeIconSizePx = 32;
-constexpr int kSmallIconSizePx = 16;
 
 BaseUnits BaseUnitsOf(const QFont& font)
 {

@@ -16,6 +16,7 @@
 #include "winapi.h"
 
 class QEventLoop;
+class QImage;
 class QTimer;
 class QMenu;
 class QPainter;
@@ -165,6 +166,15 @@ PaintContext* CurrentPaintContext();
 
 // The dialog font: the Windows-metric face when present, else a common sans.
 QFont DialogFont(const res::DialogTemplate& dialogTemplate);
+
+constexpr int kLargeIconSizePx = 32;
+constexpr int kSmallIconSizePx = 16;
+
+// The resource icon of `iconId`, loaded once; null when there is none.
+HICON LoadIconImageFor(int iconId);
+bool IsIcon(HICON icon);
+// The icon's image of `size` pixels square, scaled when it has none; null for no icon.
+QImage IconImage(HICON icon, int size);
 
 // The parsed resource script embedded in the program; null when unreadable.
 const res::ResourceScript* EmbeddedScript();

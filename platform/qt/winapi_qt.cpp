@@ -10,10 +10,6 @@
 #include <iterator>
 
 namespace sonvara::qt {
-
-HICON LoadIconImageFor(int iconId);
-QImage IconImage(HICON icon, int size);
-
 namespace {
 
 DialogWindow* DialogFromHandle(HWND hWnd) { return dynamic_cast<DialogWindow*>(Window::FromHandle(hWnd)); }
@@ -65,10 +61,8 @@ void SetCommandLineFromArguments(int argc, char** argv)
 using sonvara::qt::DialogWindow;
 using sonvara::qt::Window;
 
-namespace {
-constexpr int kLargeIconSizePx = 32;
-constexpr int kSmallIconSizePx = 16;
-}  // namespace
+using sonvara::qt::kLargeIconSizePx;
+using sonvara::qt::kSmallIconSizePx;
 
 LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
