@@ -22,8 +22,6 @@ namespace sonvara::qt {
 
 namespace {
 
-// The low four bits of a button style are its kind.
-constexpr std::uint32_t kButtonKindMask = 0x0F;
 constexpr std::uint32_t kStaticKindMask = 0x1F;
 constexpr std::uint32_t kStaticAlignMask = 0x03;
 

@@ -154,7 +154,7 @@ DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner
             m_widget->Watch(window->Widget());
             m_controls.push_back(std::move(window));
         }
-        if ((control.style & 0x0F) == BS_DEFPUSHBUTTON && control.className == "Button") {
+        if ((control.style & kButtonKindMask) == BS_DEFPUSHBUTTON && control.className == "Button") {
             m_templateDefaultId = control.id;
         }
     }

@@ -8,6 +8,9 @@
 
 namespace sonvara::qt {
 
+// The low four bits of a button style are its kind.
+constexpr std::uint32_t kButtonKindMask = 0x0F;
+
 // The control for one template entry, a child of `parent` at its pixel
 // rectangle; null for a class this backend does not build.
 std::unique_ptr<ControlWindow> CreateControlWindow(DialogWindow& dialog, const res::ControlTemplate& control,
