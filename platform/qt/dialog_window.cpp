@@ -59,6 +59,18 @@ QWidget* WidgetOf(HWND hWnd)
 
 }  // namespace
 
+void SetTransientOwner(QWidget* widget, HWND owner)
+{
+    QWidget* ownerWidget = WidgetOf(owner);
+    if (ownerWidget == nullptr) {
+        return;
+    }
+    widget->winId();
+    if (widget->windowHandle() != nullptr && ownerWidget->window()->windowHandle() != nullptr) {
+        widget->windowHandle()->setTransientParent(ownerWidget->window()->windowHandle());
+    }
+}
+
 // The dialog's top-level widget: it turns Qt's events into the dialog's messages.
 class DialogWidget final : public QWidget {
 public:
@@ -159,12 +171,7 @@ DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner
         }
     }
 
-    if (QWidget* ownerWidget = WidgetOf(owner)) {
-        m_widget->winId();
-        if (m_widget->windowHandle() != nullptr && ownerWidget->window()->windowHandle() != nullptr) {
-            m_widget->windowHandle()->setTransientParent(ownerWidget->window()->windowHandle());
-        }
-    }
+    SetTransientOwner(m_widget.get(), owner);
 }
 
 DialogWindow::~DialogWindow()

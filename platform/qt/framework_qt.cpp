@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QWindow>
 
 #include <functional>
 #include <unistd.h>
@@ -210,13 +209,7 @@ INT_PTR CFileDialog::DoModal()
     if (!m_strFileName.IsEmpty()) {
         dialog.selectFile(QString::fromUtf8(m_strFileName.str().c_str()));
     }
-    if (sonvara::qt::Window* ownerWindow = sonvara::qt::Window::FromHandle(ownerHandle)) {
-        dialog.winId();
-        QWidget* ownerWidget = ownerWindow->Widget()->window();
-        if (dialog.windowHandle() != nullptr && ownerWidget->windowHandle() != nullptr) {
-            dialog.windowHandle()->setTransientParent(ownerWidget->windowHandle());
-        }
-    }
+    sonvara::qt::SetTransientOwner(&dialog, ownerHandle);
 
     int accepted = QDialog::Rejected;
     {

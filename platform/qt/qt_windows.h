@@ -164,6 +164,9 @@ struct PaintContext {
 };
 PaintContext* CurrentPaintContext();
 
+// Keeps the top-level `widget` above the window of `owner`, when there is one.
+void SetTransientOwner(QWidget* widget, HWND owner);
+
 // The dialog font: the Windows-metric face when present, else a common sans.
 QFont DialogFont(const res::DialogTemplate& dialogTemplate);
 
