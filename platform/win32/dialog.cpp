@@ -24,6 +24,12 @@ WNDPROC OriginalProcedure(HWND hWnd)
     return it == map.end() ? nullptr : it->second;
 }
 
+LRESULT CallOriginalProcedure(WNDPROC original, HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return original != nullptr ? ::CallWindowProcA(original, hWnd, message, wParam, lParam)
+                               : ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
 void ForgetWindow(HWND hWnd)
 {
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
@@ -54,13 +60,11 @@ LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam
         ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         OriginalProcedures().erase(hWnd);
         ForgetWindow(hWnd);
-        return original != nullptr ? ::CallWindowProcA(original, hWnd, message, wParam, lParam)
-                                   : ::DefWindowProcA(hWnd, message, wParam, lParam);
+        return CallOriginalProcedure(original, hWnd, message, wParam, lParam);
     }
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
     if (wnd == nullptr) {
-        return original != nullptr ? ::CallWindowProcA(original, hWnd, message, wParam, lParam)
-                                   : ::DefWindowProcA(hWnd, message, wParam, lParam);
+        return CallOriginalProcedure(original, hWnd, message, wParam, lParam);
     }
     const LRESULT result = AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
     if (message == WM_DESTROY) {
@@ -220,10 +224,7 @@ void RegisterCommonControls()
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (const WNDPROC original = OriginalProcedure(m_hWnd)) {
-        return ::CallWindowProcA(original, m_hWnd, message, wParam, lParam);
-    }
-    return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
+    return CallOriginalProcedure(OriginalProcedure(m_hWnd), m_hWnd, message, wParam, lParam);
 }
 
 INT_PTR CDialog::DoModal()
