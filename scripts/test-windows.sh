@@ -10,6 +10,10 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# The display and window manager are those the end-to-end tests run on.
+if [ "${SONVARA_WIN32_ON_DISPLAY:-}" != 1 ]; then
+  SONVARA_WIN32_ON_DISPLAY=1 exec "$root/tests/e2e/with_display.sh" bash "${BASH_SOURCE[0]}" "$@"
+fi
 build=${SONVARA_WIN32_BUILD_DIR:-$root/build-win32}
 session=$build/session
 media=$build/media
@@ -33,33 +37,6 @@ stop_session() {
   wait 2>/dev/null || true
 }
 trap stop_session EXIT
-
-free_display() {
-  local n
-  for n in $(seq 90 150); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      echo "$n"
-      return
-    fi
-  done
-  echo "test-windows: no free X display" >&2
-  exit 1
-}
-
-start_display() {
-  local n
-  n=$(free_display)
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$session/xvfb.log" 2>&1 &
-  started_pids+=($!)
-  export DISPLAY=":$n"
-  local end=$((SECONDS + 10))
-  until xdpyinfo >/dev/null 2>&1 || xdotool getdisplaygeometry >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$end" ] || { echo "test-windows: Xvfb did not start" >&2; exit 1; }
-    sleep 0.1
-  done
-  openbox >"$session/openbox.log" 2>&1 &
-  started_pids+=($!)
-}
 
 start_sound_server() {
   if ! command -v pulseaudio >/dev/null; then
@@ -137,7 +114,6 @@ configure_and_build() {
   cmake --build "$build" -j "$(nproc)"
 }
 
-start_display
 start_sound_server
 prepare_wine
 make_media
