@@ -4,6 +4,7 @@
 #include "framework.h"
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -124,6 +125,21 @@ int AfxWinMain(LPSTR commandLineTail, int showCommand)
         return app->ExitInstance();
     }
     return app->ExitInstance();
+}
+
+CString HelpFilePathFor(LPCSTR executablePath)
+{
+    // Windows takes either separator; elsewhere both stand for the one.
+    static constexpr char kSeparators[] = {kDirectorySeparator, '/', '\0'};
+    std::string path = executablePath != nullptr ? executablePath : "";
+    const std::size_t separator = path.find_last_of(kSeparators);
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = path.rfind('.');
+    // A name's first character never begins its extension.
+    if (dot != std::string::npos && dot > nameStart) {
+        path.erase(dot);
+    }
+    return CString(path + ".HLP");
 }
 
 // ---- CWnd -------------------------------------------------------------------

@@ -146,6 +146,10 @@ HINSTANCE AfxGetResourceHandle();
 // process's exit status.
 int AfxWinMain(LPSTR commandLineTail, int showCommand);
 
+// The help file the framework asks for: the executable's path with ".HLP" in
+// place of its extension.
+CString HelpFilePathFor(LPCSTR executablePath);
+
 class CWnd : public CCmdTarget {
 public:
     CWnd() = default;

@@ -118,14 +118,6 @@ void RequestMainWindowClose()
     SendMessageA(main, WM_CLOSE, 0, 0);
 }
 
-std::string HelpFilePathFor(const std::string& executablePath)
-{
-    const std::size_t slash = executablePath.rfind('/');
-    const std::size_t dot = executablePath.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? executablePath.substr(0, dot) : executablePath) + ".HLP";
-}
-
 }  // namespace sonvara::qt
 
 // The dialog of the innermost modal run, the one that takes the user's input.
@@ -230,7 +222,7 @@ void CWinApp::OnHelp()
 {
     // No help file belongs to this system and Linux has no help viewer: look, and show nothing.
     if (m_strHelpFilePath.IsEmpty()) {
-        m_strHelpFilePath = sonvara::qt::HelpFilePathFor(sonvara::qt::ExecutablePath());
+        m_strHelpFilePath = HelpFilePathFor(sonvara::qt::ExecutablePath().c_str());
     }
     (void)QFileInfo::exists(QFile::decodeName(m_strHelpFilePath.str().c_str()));
 }

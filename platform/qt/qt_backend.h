@@ -21,8 +21,5 @@ QString LoadDialogFont();
 // modal runs open above it are cancelled first so that it can end.
 void RequestMainWindowClose();
 
-// The help file the framework asks for: the executable's path with ".HLP"
-// in place of its extension.
-std::string HelpFilePathFor(const std::string& executablePath);
 
 }  // namespace sonvara::qt

@@ -137,7 +137,7 @@ TEST(QtHelp, TheHelpFileIsLookedForBesideTheProgramAndNothingIsShown)
         {"/opt/.hidden", "/opt/.hidden.HLP"},
     };
     for (const Case& each : cases) {
-        EXPECT_EQ(sonvara::qt::HelpFilePathFor(each.executable), each.help);
+        EXPECT_EQ(HelpFilePathFor(each.executable), each.help);
     }
     const auto windowsBefore = QApplication::topLevelWidgets().size();
     theTestApp.OnHelp();
