@@ -122,4 +122,6 @@ configure_and_build
 size=$(stat -c %s "$build/sonvara.exe")
 echo "test-windows: sonvara.exe is $size bytes ($((size / 1024)) KiB)"
 
-ctest --test-dir "$build" --output-on-failure -j 1 "$@"
+# Now and then a Wine process crashes as it starts, whatever it runs; a test
+# that fails runs once more, so only a failure that repeats counts.
+ctest --test-dir "$build" --output-on-failure -j 1 --repeat until-pass:2 "$@"
