@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -123,6 +124,22 @@ protected:
         event->ignore();
         if (m_watching && isEnabled()) {
             SendMessageA(m_dialog.Handle(), WM_CLOSE, 0, 0);
+        }
+    }
+
+    // A frame without a minimise box is never left minimised: window managers
+    // that minimise it anyway take its owner along, leaving nothing on screen.
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && m_watching && isMinimized() &&
+            (m_dialog.Style() & WS_MINIMIZEBOX) == 0) {
+            QTimer::singleShot(0, this, [this] {
+                if (isMinimized()) {
+                    showNormal();
+                    activateWindow();
+                }
+            });
         }
     }
 

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,105 @@ TEST_F(PlayerWindow, IsCentredOnTheWorkArea) {
     EXPECT_TRUE(SaveScreenshot((artefacts / "screen.png").string()));
     CloseWithEscape(*dialog);
 }
+
+// The frames as the window manager sees them, and the ways to the About box.
+constexpr const char* kAboutTitleRegex = "^Info about Sonvara$";
+constexpr auto kWindowManagerWatch = 2s;
+// Motif hints: the functions word and its bits.
+constexpr std::size_t kMotifFunctions = 1;
+constexpr unsigned long kMotifMinimise = 0x08;
+constexpr unsigned long kMotifMaximise = 0x10;
+constexpr unsigned long kMotifClose = 0x20;
+
+using PlayerFrames = PlayerTest;
+
+bool HasAtom(WindowId window, const std::string& property, const std::string& atom) {
+    const auto values = PropertyValues(window, property);
+    return std::find(values.begin(), values.end(), atom) != values.end();
+}
+
+TEST_F(PlayerFrames, DeclareTheirKindAndButtonsAndAMinimisedAboutBoxComesBack) {
+    Start({WriteMedia(MediaKind::Wav)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitForSound(kCompareWindowMs));
+
+    EXPECT_TRUE(HasAtom(*dialog, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL"));
+    EXPECT_FALSE(TransientFor(*dialog));
+    const auto dialogHints = MotifHints(*dialog);
+    ASSERT_EQ(dialogHints.size(), 3U);
+    EXPECT_EQ(dialogHints[kMotifFunctions] & (kMotifMinimise | kMotifMaximise | kMotifClose),
+              kMotifMinimise | kMotifClose);
+
+    PressKey(*dialog, "shift+F10");
+    PressKeyOnFocus("o");
+    const auto about = WaitForWindow(m_player->Pid(), kAboutTitleRegex, kWindowDeadline);
+    ASSERT_TRUE(about) << "no About box";
+    EXPECT_TRUE(HasAtom(*about, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_EQ(TransientFor(*about), dialog);
+    const auto aboutHints = MotifHints(*about);
+    ASSERT_EQ(aboutHints.size(), 3U);
+    EXPECT_EQ(aboutHints[kMotifFunctions] & (kMotifMinimise | kMotifMaximise | kMotifClose), kMotifClose);
+
+    // Window managers that minimise a dialog anyway take its owner along: the
+    // box comes back, and the player with it.
+    Minimise(*about);
+    PollUntil([&] { return !IsViewable(*about); }, kWindowManagerWatch);
+    EXPECT_TRUE(PollUntil([&] { return IsViewable(*about) && IsViewable(*dialog); }, kWindowDeadline))
+        << "minimising the About box left the screen empty";
+    EXPECT_TRUE(SaveScreenshot(PathOf("about.png")));
+
+    PressKey(*about, "Escape");
+    ASSERT_TRUE(PollUntil([&] { return FindWindows(m_player->Pid(), kAboutTitleRegex).empty(); }, kWindowDeadline));
+    // The player itself minimises, stays so, and comes back when restored.
+    Minimise(*dialog);
+    EXPECT_TRUE(PollUntil([&] { return !IsViewable(*dialog); }, kWindowDeadline));
+    EXPECT_FALSE(PollUntil([&] { return IsViewable(*dialog); }, kWindowManagerWatch)) << "the player would not stay minimised";
+    Restore(*dialog);
+    EXPECT_TRUE(PollUntil([&] { return IsViewable(*dialog); }, kWindowDeadline));
+    ExpectRunning();
+    CloseWithEscape(*dialog);
+}
+
+// The system menu, with the About entry, opens from the background's right
+// click, Shift+F10 and the Menu key (Alt+Space belongs to the window manager).
+struct MenuWay {
+    std::string name;
+    std::function<void(WindowId dialog)> open;
+};
+
+void PrintTo(const MenuWay& way, std::ostream* out) { *out << way.name; }
+
+class PlayerSystemMenu : public PlayerTest, public ::testing::WithParamInterface<MenuWay> {};
+
+TEST_P(PlayerSystemMenu, OpensTheAboutBox) {
+    Start({});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    GetParam().open(*dialog);
+    PressKeyOnFocus("o");
+    const auto about = WaitForWindow(m_player->Pid(), kAboutTitleRegex, kWindowDeadline);
+    ASSERT_TRUE(about) << "no About box";
+    PressKey(*about, "Escape");
+    EXPECT_TRUE(PollUntil([&] { return FindWindows(m_player->Pid(), kAboutTitleRegex).empty(); }, kWindowDeadline));
+    CloseWithEscape(*dialog);
+}
+
+const MenuWay kMenuWays[] = {
+    {"ShiftF10", [](WindowId dialog) { PressKey(dialog, "shift+F10"); }},
+    {"MenuKey", [](WindowId dialog) { PressKey(dialog, "Menu"); }},
+    // Between the title box and the slider: the dialog's own background.
+    {"RightClickOnTheBackground",
+     [](WindowId dialog) {
+         const auto client = ClientGeometry(dialog);
+         ASSERT_TRUE(client);
+         Activate(dialog);
+         ClickAt(client->x + client->width / 2, client->y + client->height * 23 / 100, 3);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, PlayerSystemMenu, ::testing::ValuesIn(kMenuWays),
+                         [](const auto& instance) { return instance.param.name; });
 
 }  // namespace
 }  // namespace sonvara::e2e

@@ -3,6 +3,7 @@
 #include "player_process.h"
 #include "sound_capture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -114,7 +115,59 @@ void PressKey(WindowId window, const std::string& key) {
     CommandOutput("xdotool windowactivate --sync " + std::to_string(window) + " key " + Quoted(key));
 }
 
+void PressKeyOnFocus(const std::string& key) { CommandOutput("xdotool key " + Quoted(key)); }
+
+void Activate(WindowId window) { CommandOutput("xdotool windowactivate --sync " + std::to_string(window)); }
+
 void RequestClose(WindowId window) { CommandOutput("wmctrl -i -c " + std::to_string(window)); }
+
+std::vector<std::string> PropertyValues(WindowId window, const std::string& property) {
+    const std::string output = CommandOutput("xprop -id " + std::to_string(window) + " " + property);
+    const auto equals = output.find('=');
+    std::vector<std::string> values;
+    if (equals == std::string::npos) return values;
+    std::istringstream parts(output.substr(equals + 1));
+    for (std::string part; std::getline(parts, part, ',');) {
+        const auto first = part.find_first_not_of(" \t\n");
+        const auto last = part.find_last_not_of(" \t\n");
+        if (first != std::string::npos) values.push_back(part.substr(first, last - first + 1));
+    }
+    return values;
+}
+
+std::vector<unsigned long> MotifHints(WindowId window) {
+    std::vector<unsigned long> hints;
+    for (const std::string& value : PropertyValues(window, "_MOTIF_WM_HINTS"))
+        hints.push_back(std::stoul(value, nullptr, 0));
+    if (hints.size() < 3) return {};
+    hints.resize(3);
+    return hints;
+}
+
+// xprop prints "WM_TRANSIENT_FOR(WINDOW): window id # 0x400006".
+std::optional<WindowId> TransientFor(WindowId window) {
+    const std::string output = CommandOutput("xprop -id " + std::to_string(window) + " WM_TRANSIENT_FOR");
+    const auto hash = output.find('#');
+    if (hash == std::string::npos) return std::nullopt;
+    return std::stoul(output.substr(hash + 1), nullptr, 0);
+}
+
+bool IsViewable(WindowId window) {
+    const bool mapped =
+        CommandOutput("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos;
+    const auto states = PropertyValues(window, "_NET_WM_STATE");
+    const bool hidden = std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
+    return mapped && !hidden;
+}
+
+void Minimise(WindowId window) { CommandOutput("xdotool windowminimize --sync " + std::to_string(window)); }
+
+void Restore(WindowId window) { CommandOutput("wmctrl -i -a " + std::to_string(window)); }
+
+void ClickAt(int x, int y, int button) {
+    CommandOutput("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " +
+                  std::to_string(button));
+}
 
 bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop) {
     std::error_code ignored;

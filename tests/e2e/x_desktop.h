@@ -35,8 +35,25 @@ std::optional<Rect> FrameGeometry(WindowId window);
 std::optional<Rect> WorkArea();
 
 void PressKey(WindowId window, const std::string& key);
+// Typed into whatever has the keyboard now, such as a menu that has just opened.
+void PressKeyOnFocus(const std::string& key);
+void Activate(WindowId window);
 // What the caption's close button does: the window manager asks the client to close.
 void RequestClose(WindowId window);
+
+// A window's property as xprop reads it: the values after its "=", split at
+// commas, blanks trimmed (atoms by name, numbers as written); empty when unset.
+std::vector<std::string> PropertyValues(WindowId window, const std::string& property);
+// The flags, functions and decorations of the Motif hints; empty when unset.
+std::vector<unsigned long> MotifHints(WindowId window);
+std::optional<WindowId> TransientFor(WindowId window);
+// Mapped and not minimised: the user can see it (unless another window covers it).
+bool IsViewable(WindowId window);
+
+// What the minimise button and the task list's entry do.
+void Minimise(WindowId window);
+void Restore(WindowId window);
+void ClickAt(int x, int y, int button);
 
 bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop = std::nullopt);
 
