@@ -32,6 +32,16 @@ bool IsButtonMessageTarget(UINT message)
     return message == BM_GETCHECK || message == BM_SETCHECK || message == BM_CLICK;
 }
 
+// A Windows check box takes clicks on its whole rectangle; Qt's only on the
+// mark and the text.
+class CheckBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 class ButtonWindow final : public ControlWindow {
 public:
     ButtonWindow(DialogWindow& dialog, const res::ControlTemplate& control, QWidget* parent)
@@ -39,7 +49,7 @@ public:
     {
         const std::uint32_t kind = control.style & kButtonKindMask;
         if (kind == BS_AUTOCHECKBOX || kind == BS_CHECKBOX) {
-            auto* box = new QCheckBox(parent);
+            auto* box = new CheckBox(parent);
             // A plain check box leaves its mark to the program; the automatic one toggles itself.
             if (kind == BS_CHECKBOX) {
                 QObject::connect(box, &QCheckBox::clicked, box, [box](bool checked) {

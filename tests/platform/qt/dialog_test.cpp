@@ -161,6 +161,62 @@ TEST(QtDialog, ControlsStandAtTheTemplatePositionsInPixelsOfSixByThirteenBaseUni
     EXPECT_EQ(result, kScriptDone);
 }
 
+// Every push button and the check box takes a click anywhere in its template
+// rectangle and nowhere beyond it, as a Windows button does; the slider too.
+TEST(QtDialog, EveryButtonTakesClicksOnItsWholeTemplateRectangle)
+{
+    const int ids[] = {IDC_PLAY, IDC_STOP, IDC_REPLAY, IDC_CYCLE, IDC_OPEN, IDC_VOLUME, IDOK};
+    RunPlayerDialog([&](TestDialog& dialog) {
+        for (const int id : ids) {
+            QWidget* button = dialog.Item(id);
+            const int right = button->width() - 1;
+            const int bottom = button->height() - 1;
+            const int middleX = button->width() / 2;
+            const int middleY = button->height() / 2;
+            const struct {
+                QPoint at;
+                bool takes;
+            } points[] = {
+                {{0, 0}, true},           {{right, 0}, true},        {{0, bottom}, true},
+                {{right, bottom}, true},  {{middleX, middleY}, true}, {{right, middleY}, true},
+                {{-1, middleY}, false},   {{right + 1, middleY}, false},
+                {{middleX, -1}, false},   {{middleX, bottom + 1}, false},
+            };
+            for (const auto& point : points) {
+                dialog.commands.clear();
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, point.at);
+                const std::vector<WORD> expected = point.takes ? std::vector<WORD>{static_cast<WORD>(id)}
+                                                               : std::vector<WORD>{};
+                EXPECT_EQ(dialog.commands, expected)
+                    << "control " << id << " clicked at " << point.at.x() << "," << point.at.y() << " of "
+                    << button->width() << "x" << button->height();
+            }
+        }
+        // The slider answers a click on any of its pixels with its notifications.
+        QWidget* slider = dialog.Item(IDC_POSITION);
+        for (const QPoint at : {QPoint(0, 0), QPoint(slider->width() - 1, slider->height() - 1),
+                                QPoint(slider->width() - 1, 0), QPoint(0, slider->height() - 1)}) {
+            dialog.scrolls.clear();
+            QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, at);
+            EXPECT_FALSE(dialog.scrolls.empty()) << "slider clicked at " << at.x() << "," << at.y();
+        }
+    });
+}
+
+TEST(QtDialog, TheCycleBoxTogglesWhenClickedFortyNinePixelsIn)
+{
+    if (sonvara::qt::LoadDialogFont().isEmpty()) {
+        GTEST_SKIP() << "the Windows-metric font of fonts-wine is not installed";
+    }
+    RunPlayerDialog([&](TestDialog& dialog) {
+        QWidget* cycle = dialog.Item(IDC_CYCLE);
+        ASSERT_EQ(cycle->width(), 51) << "34 dialog units of a 6-pixel base unit";
+        const UINT before = ::IsDlgButtonChecked(dialog.m_hWnd, IDC_CYCLE);
+        QTest::mouseClick(cycle, Qt::LeftButton, Qt::NoModifier, QPoint(49, cycle->height() / 2));
+        EXPECT_NE(::IsDlgButtonChecked(dialog.m_hWnd, IDC_CYCLE), before);
+    });
+}
+
 TEST(QtDialog, FocusStartsOnTheFirstTabStopAndTabFollowsTheTemplateOrder)
 {
     RunPlayerDialog([](TestDialog& dialog) {
