@@ -1,6 +1,7 @@
 #include "media_device.h"
 
 #include "posix/video_host.h"
+#include "program_stream_span.h"
 #include "sinks.h"
 #include "video_window.h"
 
@@ -51,17 +52,31 @@ std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title) {
     return std::make_unique<VideoWindow>(*host, title);
 }
 
+std::optional<ProgramStreamSpan> ProgramStreamSpanOf(const std::string& uri) {
+    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (!path) return std::nullopt;
+    auto span = ReadProgramStreamSpan(path);
+    g_free(path);
+    return span;
+}
+
 }  // namespace
 
 std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std::string& title) {
     std::unique_ptr<MediaDevice> device(new MediaDevice(uri, MakeVideoWindow(title)));
+    // An MPEG program stream plays from its first timestamp to its last; the
+    // demuxer's duration misses part of that for some muxers.
+    const auto span = ProgramStreamSpanOf(uri);
+    if (span) device->m_streamStartNs = span->startNs;
     if (!device->BuildPipeline()) return nullptr;
     gint64 durationNs = 0;
-    if (!gst_element_query_duration(device->m_pipeline, GST_FORMAT_TIME, &durationNs) || durationNs < 0)
+    if (span) {
+        device->m_lengthMs = NanosecondsToMs(span->endNs - span->startNs);
+    } else if (gst_element_query_duration(device->m_pipeline, GST_FORMAT_TIME, &durationNs) && durationNs >= 0) {
+        device->m_lengthMs = NanosecondsToMs(static_cast<GstClockTime>(durationNs));
+    } else {
         return nullptr;
-    // An MPEG program stream prerolls at its first timestamp and leaves that
-    // lead-in out of the duration it reports, though it plays it.
-    device->m_lengthMs = NanosecondsToMs(static_cast<GstClockTime>(durationNs) + device->m_prerollPositionNs);
+    }
     device->m_atEnd = device->m_lengthMs == 0;
     return device;
 }
@@ -94,10 +109,9 @@ bool MediaDevice::BuildPipeline() {
         TearDownPipeline();
         return false;
     }
-    m_prerollPositionNs = QueryPosition(m_pipeline);
     // MPEG streams play their first part only after an accurate seek to the start;
     // the position read then is the stream's offset, which the device hides.
-    m_startOffsetNs = 0;
+    m_startOffsetNs = m_streamStartNs;
     if (!SeekPipeline(0)) {
         TearDownPipeline();
         return false;

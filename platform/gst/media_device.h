@@ -51,7 +51,7 @@ private:
     const std::string m_uri;
     std::unique_ptr<VideoWindow> m_window;  // null when no host shows video windows
     GstElement* m_pipeline = nullptr;        // null after a failure until rebuilt
-    GstClockTime m_prerollPositionNs = 0;    // stream time where the pipeline prerolled
+    GstClockTime m_streamStartNs = 0;        // stream time of the first timestamp, where playing begins
     GstClockTime m_startOffsetNs = 0;        // stream time after the seek to the start
     std::uint32_t m_lengthMs = 0;            // fixed at open
     std::uint32_t m_positionMs = 0;          // the position while stopped; the last one read while playing

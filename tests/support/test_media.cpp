@@ -31,6 +31,36 @@ constexpr std::string_view kMpegPipeline =
     "videotestsrc num-buffers=36 ! video/x-raw,width=176,height=144,framerate=24/1 ! mpeg2enc ! "
     "mpegvideoparse ! mpegpsmux name=mux ! filesink name=sink "
     "{audio} ! twolamemp2enc ! mpegaudioparse ! mux.";
+// Program streams as the two common muxers write them, for the lengths they
+// report: GStreamer's own and libavformat's with ffmpeg's defaults (its streams
+// start 0.5 s after the clock reference, with 0.7 s of mux delay).
+constexpr std::string_view kMpegStreamsPipeline =
+    "videotestsrc num-buffers={frames} timestamp-offset={offset} ! "
+    "video/x-raw,width={width},height={height},framerate=24/1 ! mpeg2enc ! mpegvideoparse ! {muxer} name=mux ! "
+    "filesink name=sink "
+    "audiotestsrc num-buffers={tenths} samplesperbuffer=4410 timestamp-offset={offset} ! "
+    "audio/x-raw,rate=44100,channels=1 ! twolamemp2enc ! mpegaudioparse ! mux.";
+constexpr std::uint32_t kMpegFramesPerSecond = 24;
+constexpr std::string_view kGStreamerMuxer = "mpegpsmux";
+constexpr std::string_view kLibavformatMuxer = "avmux_mpeg maxdelay=700000";
+constexpr std::uint32_t kStartOffsetMs = 1000;
+constexpr std::uint32_t kLongMpegLengthMs = 30000;
+
+struct MpegFile {
+    std::string_view kind;
+    std::string_view fileName;
+    std::string_view muxer;
+    std::uint32_t lengthMs;
+    std::uint32_t offsetMs;  // where the streams' timestamps begin
+};
+
+constexpr std::array kMpegFiles{
+    MpegFile{"MPEG_LAVF", "lavf.mpg", kLibavformatMuxer, kTestMediaLengthMs, 0},
+    MpegFile{"MPEG_LAVF_OFFSET", "lavf-offset.mpg", kLibavformatMuxer, kTestMediaLengthMs, kStartOffsetMs},
+    MpegFile{"MPEG_PS_OFFSET", "ps-offset.mpg", kGStreamerMuxer, kTestMediaLengthMs, kStartOffsetMs},
+    MpegFile{"MPEG_LONG", "long.mpg", kLibavformatMuxer, kLongMpegLengthMs, 0},
+};
+
 constexpr std::string_view kOggPipeline = "{audio} ! vorbisenc ! oggmux ! filesink name=sink";
 
 constexpr std::array kAllKinds{MediaKind::Wav, MediaKind::Midi, MediaKind::Avi,
@@ -59,6 +89,24 @@ std::string ExpandAudio(std::string_view description) {
     const std::string_view placeholder = "{audio}";
     if (const auto at = text.find(placeholder); at != std::string::npos)
         text.replace(at, placeholder.size(), kAudioTone);
+    return text;
+}
+
+void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
+    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+        text.replace(at, placeholder.size(), value);
+}
+
+std::string MpegStreamsPipeline(const MpegFile& file) {
+    // The long one has small pictures: the encoder's time grows with their size.
+    const bool isLong = file.lengthMs > kTestMediaLengthMs;
+    std::string text(kMpegStreamsPipeline);
+    ReplaceAll(text, "{frames}", std::to_string(file.lengthMs * kMpegFramesPerSecond / 1000));
+    ReplaceAll(text, "{tenths}", std::to_string(file.lengthMs / 100));
+    ReplaceAll(text, "{offset}", std::to_string(std::uint64_t{file.offsetMs} * GST_MSECOND));
+    ReplaceAll(text, "{width}", isLong ? "64" : "176");
+    ReplaceAll(text, "{height}", isLong ? "48" : "144");
+    ReplaceAll(text, "{muxer}", file.muxer);
     return text;
 }
 
@@ -124,6 +172,7 @@ bool WriteManifest(const std::filesystem::path& directory) {
     std::ofstream manifest(directory / kManifestFileName, std::ios::trunc);
     for (const auto kind : kAllKinds)
         manifest << KindName(kind) << ' ' << MediaFileName(kind) << ' ' << kTestMediaLengthMs << '\n';
+    for (const MpegFile& file : kMpegFiles) manifest << file.kind << ' ' << file.fileName << ' ' << file.lengthMs << '\n';
     return static_cast<bool>(manifest);
 }
 
@@ -210,6 +259,8 @@ bool WriteTestMediaSet(const std::string& directory) {
     bool allWritten = true;
     for (const auto kind : kAllKinds)
         allWritten = WriteMedia(kind, (dir / MediaFileName(kind)).string()) && allWritten;
+    for (const MpegFile& file : kMpegFiles)
+        allWritten = RunEncodingPipeline(MpegStreamsPipeline(file), (dir / file.fileName).string()) && allWritten;
     return WriteManifest(dir) && MakeFifo(dir / "fifo.wav") && allWritten;
 }
 

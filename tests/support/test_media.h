@@ -26,7 +26,9 @@ bool WriteWav(const std::string& path, std::uint32_t lengthMs);
 bool WriteMidi(const std::string& path);  // three quarter notes at 120 bpm: 1.5 s
 bool WriteMedia(MediaKind kind, const std::string& path);
 
-// Writes every kind and the manifest into `directory` (created if missing);
+// Writes every kind, MPEG program streams of both common muxers (named in the
+// manifest as MPEG_LAVF, MPEG_LAVF_OFFSET, MPEG_PS_OFFSET and the 30 s MPEG_LONG)
+// and the manifest into `directory` (created if missing);
 // on POSIX also "fifo.wav", a named pipe for the tests of bad input.
 bool WriteTestMediaSet(const std::string& directory);
 

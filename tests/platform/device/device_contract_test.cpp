@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr DWORD kLengthToleranceMs = 150;
+// The generated MPEG files run at 24 frames a second.
+constexpr DWORD kMpegVideoFrameMs = 1000 / 24 + 1;
 constexpr DWORD kAdvanceMs = 300;
 constexpr DWORD kLateSeekFromEndMs = 300;
 constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
@@ -236,6 +238,10 @@ const std::map<std::string, WineLimit> kWineLimits{
      {{}, kWineMpegLimit}},
     {"MPEG",
      {{}, kWineMpegLimit}},
+    {"MPEG_LAVF", {{}, kWineMpegLimit}},
+    {"MPEG_LAVF_OFFSET", {{}, kWineMpegLimit}},
+    {"MPEG_PS_OFFSET", {{}, kWineMpegLimit}},
+    {"MPEG_LONG", {{}, kWineMpegLimit}},
     {"OGG", {{}, "Wine has no MCI device for Ogg files"}},
 };
 
@@ -297,11 +303,16 @@ protected:
     DWORD m_length = 0;
 };
 
+// An MPEG program stream's length is what plays of it, whichever muxer wrote it.
+DWORD LengthToleranceMs(const std::string& kind) {
+    return kind.starts_with("MPEG") || kind == "MPG" ? kMpegVideoFrameMs : kLengthToleranceMs;
+}
+
 TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength) {
     EXPECT_EQ(SetMilliseconds(m_id), 0u);
     EXPECT_EQ(Position(m_id), 0u);
     EXPECT_FALSE(IsPlaying(m_id));
-    EXPECT_NEAR(static_cast<double>(m_length), static_cast<double>(m_entry.lengthMs), kLengthToleranceMs);
+    EXPECT_NEAR(static_cast<double>(m_length), static_cast<double>(m_entry.lengthMs), LengthToleranceMs(GetParam()));
     EXPECT_EQ(Length(m_id), m_length) << "the length is fixed at open";
 }
 
@@ -457,9 +468,49 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
               kPromptFailure);
 }
 
-const std::vector<std::string> kAllKinds{"WAV", "MIDI", "AVI", "MPG", "MPEG", "OGG"};
+const std::vector<std::string> kAllKinds{"WAV", "MIDI", "AVI", "MPG", "MPEG", "MPEG_PS_OFFSET", "OGG"};
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
                          [](const auto& test) { return test.param; });
+
+// MPEG program streams of both common muxers, with and without a start offset,
+// and a long one: the demuxer's own duration of them is short or long depending
+// on the muxer. (Seeking in libavformat's files is left to the seeking cases.)
+class DeviceMpegLength : public DeviceContract {
+protected:
+    // What is checked is where the stream ends, not its pace: the 30 s one plays
+    // as fast as the sinks take it.
+    void SetUp() override {
+#ifndef _WIN32
+        for (const char* variable : {"SONVARA_AUDIO_SINK", "SONVARA_VIDEO_SINK"}) {
+            if (const char* value = std::getenv(variable)) m_savedSinks.emplace_back(variable, value);
+            ::setenv(variable, "fakesink sync=false", 1);
+        }
+#endif
+        DeviceContract::SetUp();
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        ::unsetenv("SONVARA_AUDIO_SINK");
+        ::unsetenv("SONVARA_VIDEO_SINK");
+        for (const auto& [variable, value] : m_savedSinks) ::setenv(variable.c_str(), value.c_str(), 1);
+#endif
+    }
+
+    std::vector<std::pair<std::string, std::string>> m_savedSinks;
+};
+
+TEST_P(DeviceMpegLength, IsWhatPlaysFromPositionZeroToTheEnd) {
+    EXPECT_EQ(Position(m_id), 0u);
+    EXPECT_NEAR(static_cast<double>(m_length), static_cast<double>(m_entry.lengthMs), kMpegVideoFrameMs);
+    PlayToTheEnd();
+    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_FALSE(IsPlaying(m_id));
+}
+
+INSTANTIATE_TEST_SUITE_P(Muxers, DeviceMpegLength,
+                         ::testing::Values("MPG", "MPEG", "MPEG_PS_OFFSET", "MPEG_LAVF", "MPEG_LAVF_OFFSET",
+                                           "MPEG_LONG"),
+                         [](const auto& test) { return std::string(test.param); });
 
 // ---- commands that reach no open device ----------------------------------
 

@@ -1,0 +1,20 @@
+// Where the sound and pictures of an MPEG program stream begin and end, read
+// from the timestamps in its packets: the demuxer's own duration leaves out
+// part of the stream for some muxers and not for others.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sonvara::gst {
+
+struct ProgramStreamSpan {
+    std::uint64_t startNs = 0;  // first presentation time, from the first pack's clock reference
+    std::uint64_t endNs = 0;    // last presentation time, on the same scale
+};
+
+// Empty when `path` is no MPEG program stream or holds no usable timestamps.
+std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path);
+
+}  // namespace sonvara::gst
