@@ -97,8 +97,8 @@ protected:
 };
 
 // After a fault: the dialog still ticks, Replay shows the start at once, Stop
-// answers, and Open loads and plays the next file.
-void ExpectDialogStillServes(PlayerUnderTest& player)
+// answers, and once the fault is over (`endFault`), Open loads and plays the next file.
+void ExpectDialogStillServes(PlayerUnderTest& player, const std::function<void()>& endFault = [] {})
 {
     EXPECT_TRUE(PumpUntil([&] { return !IsPlaying(player); }, kStoppedDeadlineMs)) << "never stopped";
     player.Tick();
@@ -110,6 +110,7 @@ void ExpectDialogStillServes(PlayerUnderTest& player)
     player.Click(IDC_STOP);
     EXPECT_FALSE(IsPlaying(player));
 
+    endFault();
     player.OpenMedia(CleanMedium(MediaKind::Ogg).c_str());
     player.OnPlay();
     EXPECT_EQ(player.Label(IDC_TITLE), "tone.ogg");
@@ -161,10 +162,12 @@ INSTANTIATE_TEST_SUITE_P(File, DialogFileFaults, ::testing::ValuesIn(kDialogFaul
 
 TEST_F(PlayerUnderFaults, SoundDeviceThatFailsWhilePlaying)
 {
-    ScopedVariable sink("SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true");
+    std::optional<ScopedVariable> sink;
+    sink.emplace("SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true");
     PlayerUnderTest player([&](PlayerUnderTest& p) {
         EXPECT_EQ(p.Label(IDC_TITLE), "tone.wav");
-        ExpectDialogStillServes(p);
+        // The failing sink would fail the next file too, after as few buffers.
+        ExpectDialogStillServes(p, [&] { sink.reset(); });
         p.Close();
     });
     ExpectClosedCleanly(test::RunPlayer(player, CleanMedium(MediaKind::Wav).string()), player);
