@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_line_tail.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ TEST_P(CommandLineTailTest, CutsTheProgramNameOff)
     EXPECT_EQ(tail + std::strlen(tail), commandLine + buffer.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTailTest, testing::ValuesIn(kTailCases));
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTailTest, testing::ValuesIn(kTailCases), sonvara::test::kNameFromWhat);
 
 TEST(CommandLineTail, NullGivesAnEmptyTail)
 {

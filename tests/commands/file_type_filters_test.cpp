@@ -1,6 +1,7 @@
 // The open-file dialog's list of file types follows the loaded title.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,21 @@ TEST_P(FilterListForTitleTest, PicksTheListOfTheLoadedKind)
     EXPECT_STREQ(FilterListForTitle(c.title), c.expectedList);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FilterListForTitleTest, testing::ValuesIn(kTitleCases));
+// The title with every character a test name cannot hold made '_', so that
+// titles apart only in case or punctuation keep names apart.
+std::string TitleCaseName(const testing::TestParamInfo<TitleCase>& info)
+{
+    std::string name = *info.param.title != '\0' ? info.param.title : "Empty";
+    for (char& ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x80 || !std::isalnum(byte)) {
+            ch = '_';
+        }
+    }
+    return "Title_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterListForTitleTest, testing::ValuesIn(kTitleCases), TitleCaseName);
 
 struct Pair {
     std::string description;

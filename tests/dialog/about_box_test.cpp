@@ -17,6 +17,7 @@
 #include "player_harness.h"
 #include "qt_widgets.h"
 #include "qt_windows.h"
+#include "tests/support/case_name.h"
 #include "window_watcher.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_P(AboutCloserTest, EndsTheBoxAndLeavesThePlayerAsItWas)
     EXPECT_TRUE(ownerEnabledAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AboutCloserTest, testing::ValuesIn(kAboutClosers));
+INSTANTIATE_TEST_SUITE_P(Table, AboutCloserTest, testing::ValuesIn(kAboutClosers), sonvara::test::kNameFromWhat);
 
 TEST_F(AboutBoxTest, IsCentredOverThePlayerOrOverTheWorkAreaWhenThePlayerIsMinimised)
 {

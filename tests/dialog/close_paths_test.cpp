@@ -9,6 +9,7 @@
 #include "mci_recorder.h"
 #include "player_harness.h"
 #include "qt_widgets.h"
+#include "tests/support/case_name.h"
 #include "window_watcher.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_P(ClosePathTest, ReleasesTheDeviceAndTheTimerBeforeTheDialogEnds)
     EXPECT_FALSE(IsWindow(window));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClosePathTest, testing::ValuesIn(kClosePaths));
+INSTANTIATE_TEST_SUITE_P(Table, ClosePathTest, testing::ValuesIn(kClosePaths), kNameFromWhat);
 
 // A player that looks at the timer once its cancel handling has run.
 class CancelWatchingPlayer : public PlayerUnderTest {

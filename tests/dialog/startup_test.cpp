@@ -11,6 +11,7 @@
 #include "mci_recorder.h"
 #include "player_harness.h"
 #include "qt_widgets.h"
+#include "tests/support/case_name.h"
 #include "window_watcher.h"
 
 namespace {
@@ -85,6 +86,6 @@ TEST_P(StartUpTest, ShowsTheFileAndStartsIt)
     EXPECT_TRUE(ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StartUpTest, testing::ValuesIn(kStartCases));
+INSTANTIATE_TEST_SUITE_P(Table, StartUpTest, testing::ValuesIn(kStartCases), kNameFromWhat);
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include <iomanip>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "mci_recorder.h"
@@ -118,6 +121,13 @@ TEST_P(SysCommandTest, OpensTheAboutBoxOrHandsOnToTheDefault)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SysCommandTest, testing::ValuesIn(kSysCommands));
+std::string SysCommandName(const testing::TestParamInfo<SysCommandCase>& info)
+{
+    std::ostringstream name;
+    name << "Command0x" << std::hex << std::uppercase << std::setw(4) << std::setfill('0') << info.param.command;
+    return name.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SysCommandTest, testing::ValuesIn(kSysCommands), SysCommandName);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // and version, then the reader's handling of the language and of bad input.
 #include "resource_script.h"
 
+#include "../../support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -245,6 +247,7 @@ std::optional<ResourceScript> Parse(std::string_view script, std::string* error 
 }
 
 struct StyleCase {
+    const char* name;
     const char* expression;
     std::uint32_t style;
 };
@@ -266,15 +269,17 @@ TEST_P(StyleExpression, Evaluates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, StyleExpression,
-    testing::Values(StyleCase{"16", 16}, StyleCase{"0x10", 16}, StyleCase{"0X1f", 0x1F}, StyleCase{"0x3fL", 0x3F},
-                    StyleCase{"12L", 12}, StyleCase{"WS_POPUP | WS_SYSMENU", 0x80080000},
-                    StyleCase{"WS_CAPTION | NOT WS_BORDER", 0x00400000}, StyleCase{"WS_POPUP | not WS_POPUP", 0},
-                    StyleCase{"NOT WS_POPUP | WS_POPUP", 0x80000000}, StyleCase{"(1 | 2) | 4", 7},
-                    StyleCase{"-1", 0xFFFFFFFF}, StyleCase{"IDC_X | 1", 0x21}, StyleCase{"IDC_NEG", 0xFFFFFFFD},
-                    StyleCase{"1 | /* two */ 2 // and a line comment", 3}, StyleCase{"0xFFFFFFFF", 0xFFFFFFFF},
-                    StyleCase{"DS_MODALFRAME | DS_SETFONT", 0xC0}));
+    testing::Values(StyleCase{"Decimal", "16", 16}, StyleCase{"Hex", "0x10", 16}, StyleCase{"HexWithCapitalX", "0X1f", 0x1F}, StyleCase{"HexWithLongSuffix", "0x3fL", 0x3F},
+                    StyleCase{"DecimalWithLongSuffix", "12L", 12}, StyleCase{"SymbolsOred", "WS_POPUP | WS_SYSMENU", 0x80080000},
+                    StyleCase{"NotClearsBitsOfASymbol", "WS_CAPTION | NOT WS_BORDER", 0x00400000}, StyleCase{"LowerCaseNot", "WS_POPUP | not WS_POPUP", 0},
+                    StyleCase{"NotBeforeTheSymbolItClears", "NOT WS_POPUP | WS_POPUP", 0x80000000}, StyleCase{"Parentheses", "(1 | 2) | 4", 7},
+                    StyleCase{"Negative", "-1", 0xFFFFFFFF}, StyleCase{"IdentifierOfTheHeader", "IDC_X | 1", 0x21}, StyleCase{"NegativeIdentifier", "IDC_NEG", 0xFFFFFFFD},
+                    StyleCase{"Comments", "1 | /* two */ 2 // and a line comment", 3}, StyleCase{"Largest", "0xFFFFFFFF", 0xFFFFFFFF},
+                    StyleCase{"DialogStyles", "DS_MODALFRAME | DS_SETFONT", 0xC0}),
+    [](const testing::TestParamInfo<StyleCase>& testCase) { return std::string(testCase.param.name); });
 
 struct StringCase {
+    const char* name;
     const char* literal;
     const char* value;
 };
@@ -294,13 +299,14 @@ TEST_P(StringLiteral, ResolvesEscapes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, StringLiteral,
-                         testing::Values(StringCase{R"("plain")", "plain"}, StringCase{R"("")", ""},
-                                         StringCase{R"("say ""hi""")", "say \"hi\""},
-                                         StringCase{R"("say \"hi\"")", "say \"hi\""},
-                                         StringCase{R"("a\tb")", "a\tb"}, StringCase{R"("a\nb")", "a\nb"},
-                                         StringCase{R"("C:\\dir")", "C:\\dir"},
-                                         StringCase{R"("// not a comment")", "// not a comment"},
-                                         StringCase{R"("Inf&o")", "Inf&o"}));
+                         testing::Values(StringCase{"Plain", R"("plain")", "plain"}, StringCase{"Empty", R"("")", ""},
+                                         StringCase{"DoubledQuote", R"("say ""hi""")", "say \"hi\""},
+                                         StringCase{"EscapedQuote", R"("say \"hi\"")", "say \"hi\""},
+                                         StringCase{"Tab", R"("a\tb")", "a\tb"}, StringCase{"NewLine", R"("a\nb")", "a\nb"},
+                                         StringCase{"Backslash", R"("C:\\dir")", "C:\\dir"},
+                                         StringCase{"SlashesInAString", R"("// not a comment")", "// not a comment"},
+                                         StringCase{"Ampersand", R"("Inf&o")", "Inf&o"}),
+                         [](const testing::TestParamInfo<StringCase>& testCase) { return std::string(testCase.param.name); });
 
 struct ErrorCase {
     const char* what;
@@ -352,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"version block without BLOCK or VALUE",
                   "1 VERSIONINFO\nBEGIN\n  BLOCK \"StringFileInfo\"\n  BEGIN\n    1\n  END\nEND\n",
                   "line 5: expected BLOCK or VALUE"},
-        ErrorCase{"short version number", "1 VERSIONINFO\nFILEVERSION 5, 0, 0\nBEGIN\nEND\n", "line 3: expected ','"}));
+        ErrorCase{"short version number", "1 VERSIONINFO\nFILEVERSION 5, 0, 0\nBEGIN\nEND\n", "line 3: expected ','"}),
+    sonvara::test::kNameFromWhat);
 
 TEST(Reader, HeaderErrorsAreMarkedAsTheHeaders) {
     std::string error;
