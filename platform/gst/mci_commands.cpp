@@ -5,6 +5,7 @@
 #include "content_screen.h"
 #include "media_device.h"
 #include "media_path.h"
+#include "open_failure.h"
 
 #include <map>
 #include <memory>
@@ -38,14 +39,19 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block) {
     block->wDeviceID = 0;
     if (!(flags & MCI_OPEN_ELEMENT) || !block->lpstrElementName) return MCIERR_MISSING_PARAMETER;
     if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
+    sonvara::gst::OpenReport report(block->lpstrElementName);
     const auto uri = sonvara::gst::LocalFileUri(block->lpstrElementName);
     if (!uri) return MCIERR_FILE_NOT_FOUND;
-    if (!sonvara::gst::PassesContentScreen(block->lpstrElementName)) return MCIERR_INVALID_FILE;
+    if (!sonvara::gst::PassesContentScreen(block->lpstrElementName)) {
+        sonvara::gst::NoteOpenFailure("damaged file");
+        return MCIERR_INVALID_FILE;
+    }
     auto device = MediaDevice::Open(*uri, sonvara::gst::FileTitle(block->lpstrElementName));
     if (!device) return MCIERR_INVALID_FILE;
     DeviceTable& table = Devices();
     block->wDeviceID = ++table.lastId;
     table.devices.emplace(block->wDeviceID, std::move(device));
+    report.Succeeded();
     return 0;
 }
 

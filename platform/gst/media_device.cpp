@@ -1,5 +1,6 @@
 #include "media_device.h"
 
+#include "open_failure.h"
 #include "posix/video_host.h"
 #include "program_stream_span.h"
 #include "sinks.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace sonvara::gst {
@@ -94,8 +96,13 @@ bool MediaDevice::BuildPipeline() {
     if (!m_pipeline) return false;
     gst_object_ref_sink(m_pipeline);
     g_object_set(m_pipeline, "uri", m_uri.c_str(), nullptr);
-    if (GstElement* audioSink = MakeAudioSink()) g_object_set(m_pipeline, "audio-sink", audioSink, nullptr);
-    GstElement* videoSink = MakeVideoSink();
+    const std::optional<Sinks> sinks = MakeSinks();
+    if (!sinks) {
+        TearDownPipeline();
+        return false;
+    }
+    if (sinks->audio) g_object_set(m_pipeline, "audio-sink", sinks->audio, nullptr);
+    GstElement* videoSink = sinks->video;
     if (videoSink) g_object_set(m_pipeline, "video-sink", videoSink, nullptr);
     g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(PinSoundFont), nullptr);
     if (m_window && IsWindowSink(videoSink)) {
@@ -106,6 +113,7 @@ bool MediaDevice::BuildPipeline() {
 
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
         !WaitForAsyncDone(kOpenTimeoutNs)) {
+        if (m_pipeline) NoteStalledOpen(m_pipeline);
         TearDownPipeline();
         return false;
     }
@@ -184,6 +192,7 @@ void MediaDevice::DrainBus() {
 
 void MediaDevice::HandleMessage(GstMessage* message) {
     if (m_window && m_window->HandleRequest(message)) return;
+    NoteOpenFailure(message);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline)) m_asyncDone = true;

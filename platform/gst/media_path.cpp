@@ -1,21 +1,50 @@
 #include "media_path.h"
 
+#include "open_failure.h"
+
+#include <errno.h>
 #include <fcntl.h>
 #include <gst/gst.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace sonvara::gst {
 namespace {
 
+const char* ReasonOfOpenError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR: return "no such file";
+    case EACCES:
+    case EPERM: return "not readable";
+    default: return std::strerror(error);
+    }
+}
+
+// Notes why the file cannot be played when it cannot.
 bool IsReadableMediaFile(const char* path) {
     // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        NoteOpenFailure(ReasonOfOpenError(errno));
+        return false;
+    }
     struct stat info {};
-    const bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+    const char* problem = nullptr;
+    if (fstat(fd, &info) != 0) {
+        problem = ReasonOfOpenError(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        problem = "a directory";
+    } else if (!S_ISREG(info.st_mode)) {
+        problem = "not a regular file";
+    } else if (info.st_size == 0) {
+        problem = "empty file";
+    }
     close(fd);
-    return usable;
+    if (problem) NoteOpenFailure(problem);
+    return !problem;
 }
 
 }  // namespace

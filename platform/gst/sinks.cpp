@@ -1,9 +1,12 @@
 #include "sinks.h"
 
+#include "open_failure.h"
+
 #include <gst/video/videooverlay.h>
 
 #include <array>
 #include <cstdlib>
+#include <string>
 
 namespace sonvara::gst {
 namespace {
@@ -13,17 +16,26 @@ constexpr const char* kVideoSinkVariable = "SONVARA_VIDEO_SINK";
 // The automatic video sink is not used: one of its candidates crashes without a display.
 constexpr std::array<const char*, 2> kWindowSinkFactories{"xvimagesink", "ximagesink"};
 
-GstElement* SinkFromEnvironment(const char* variable) {
+void DropFloating(GstElement* element) { gst_object_unref(gst_object_ref_sink(element)); }
+
+// A set variable that does not parse gives an error, never a silent fallback.
+struct SinkChoice {
+    GstElement* sink = nullptr;  // null when the variable is not set
+    bool refused = false;
+};
+
+SinkChoice SinkFromEnvironment(const char* variable) {
     const char* description = std::getenv(variable);
-    if (!description || !*description) return nullptr;
+    if (!description || !*description) return {};
     GError* error = nullptr;
     GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
-    if (error) {
-        g_error_free(error);
-        if (sink) gst_object_unref(sink);
-        return nullptr;
+    if (error || !sink) {
+        NoteOpenFailure(std::string(variable) + " is no usable sink: " + (error ? error->message : "nothing made"));
+        if (error) g_error_free(error);
+        if (sink) DropFloating(sink);
+        return {nullptr, true};
     }
-    return sink;
+    return {sink, false};
 }
 
 // An X11 sink that can reach READY, that is, one that could open the display.
@@ -47,17 +59,25 @@ GstElement* MakeFakeVideoSink() {
     return sink;
 }
 
-}  // namespace
-
-GstElement* MakeAudioSink() { return SinkFromEnvironment(kAudioSinkVariable); }
-
-GstElement* MakeVideoSink() {
-    if (GstElement* sink = SinkFromEnvironment(kVideoSinkVariable)) return sink;
+GstElement* MakeDefaultVideoSink() {
     const char* display = std::getenv("DISPLAY");
     if (display && *display) {
         if (GstElement* sink = MakeWorkingWindowSink()) return sink;
     }
     return MakeFakeVideoSink();
+}
+
+}  // namespace
+
+std::optional<Sinks> MakeSinks() {
+    const SinkChoice audio = SinkFromEnvironment(kAudioSinkVariable);
+    if (audio.refused) return std::nullopt;
+    const SinkChoice video = SinkFromEnvironment(kVideoSinkVariable);
+    if (video.refused) {
+        if (audio.sink) DropFloating(audio.sink);
+        return std::nullopt;
+    }
+    return Sinks{audio.sink, video.sink ? video.sink : MakeDefaultVideoSink()};
 }
 
 bool IsWindowSink(GstElement* sink) { return sink && GST_IS_VIDEO_OVERLAY(sink); }

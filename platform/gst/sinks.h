@@ -3,14 +3,22 @@
 
 #include <gst/gst.h>
 
+#include <optional>
+
 namespace sonvara::gst {
 
-// From SONVARA_AUDIO_SINK when set and valid; null means playbin's automatic sink.
-GstElement* MakeAudioSink();
+// Floating references, for the pipeline to take.
+struct Sinks {
+    GstElement* audio = nullptr;  // null: playbin's automatic sink
+    GstElement* video = nullptr;
+};
 
-// From SONVARA_VIDEO_SINK when set and valid; otherwise an X11 sink when a
-// display is there, else a fakesink so that video files still play their sound.
-GstElement* MakeVideoSink();
+// SONVARA_AUDIO_SINK and SONVARA_VIDEO_SINK where set. Without the video one,
+// an X11 sink when a display is there, else a fakesink so that video files
+// still play their sound. Nothing when a variable holds a description that
+// does not make a sink: that is noted as the open's failure, never passed over
+// for the automatic sink, which would play where a run was meant to be silent.
+std::optional<Sinks> MakeSinks();
 
 // True when `sink` shows video in a window it could be handed.
 bool IsWindowSink(GstElement* sink);

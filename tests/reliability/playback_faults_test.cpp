@@ -168,27 +168,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FileFaults,
 
 // ---- The sinks fail ------------------------------------------------------------
 
+enum class SinkOpen {
+    Opens,
+    MayRefuse,  // a sink that cannot start makes the open fail, cleanly
+    Refuses,    // a description that makes no sink is refused, never replaced by the automatic sink
+};
+
 struct SinkFault {
     const char* name;
     const char* variable;
     const char* description;
     MediaKind kind;
-    bool mayRefuseOpen;  // a sink that cannot start makes the open fail, cleanly
+    SinkOpen open;
 };
 
 // identity's error-after makes the sink's chain post an error once that many
 // buffers have gone through: a sound device that fails while it plays.
 constexpr SinkFault kSinkFaults[] = {
-    {"AudioFailsWhilePlayingWav", "SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true", MediaKind::Wav, false},
-    {"AudioFailsWhilePlayingOgg", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Ogg, false},
-    {"AudioFailsWhilePlayingMidi", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Midi, false},
-    {"AudioFailsWhilePlayingAvi", "SONVARA_AUDIO_SINK", "identity error-after=10 ! fakesink sync=true", MediaKind::Avi, false},
-    {"VideoFailsWhilePlayingAvi", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Avi, false},
-    {"VideoFailsWhilePlayingMpg", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Mpg, false},
-    {"AudioSinkThatIsNoElement", "SONVARA_AUDIO_SINK", "sonvara_no_such_element", MediaKind::Wav, true},
-    {"AudioDeviceThatIsNotThere", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Wav, true},
-    {"AudioDeviceThatIsNotThereUnderVideo", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Avi, true},
-    {"VideoSinkThatIsNoElement", "SONVARA_VIDEO_SINK", "sonvara_no_such_element", MediaKind::Avi, true},
+    {"AudioFailsWhilePlayingWav", "SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true", MediaKind::Wav, SinkOpen::Opens},
+    {"AudioFailsWhilePlayingOgg", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Ogg, SinkOpen::Opens},
+    {"AudioFailsWhilePlayingMidi", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Midi, SinkOpen::Opens},
+    {"AudioFailsWhilePlayingAvi", "SONVARA_AUDIO_SINK", "identity error-after=10 ! fakesink sync=true", MediaKind::Avi, SinkOpen::Opens},
+    {"VideoFailsWhilePlayingAvi", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Avi, SinkOpen::Opens},
+    {"VideoFailsWhilePlayingMpg", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Mpg, SinkOpen::Opens},
+    {"AudioSinkThatIsNoElement", "SONVARA_AUDIO_SINK", "sonvara_no_such_element", MediaKind::Wav, SinkOpen::Refuses},
+    {"AudioDeviceThatIsNotThere", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Wav, SinkOpen::MayRefuse},
+    {"AudioDeviceThatIsNotThereUnderVideo", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Avi, SinkOpen::MayRefuse},
+    {"VideoSinkThatIsNoElement", "SONVARA_VIDEO_SINK", "sonvara_no_such_element", MediaKind::Avi, SinkOpen::Refuses},
 };
 
 class SinkFaults : public PlaybackFaults, public ::testing::WithParamInterface<SinkFault> {};
@@ -200,8 +206,11 @@ TEST_P(SinkFaults, DeviceStopsOrRefusesAndStillServes)
     {
         ScopedVariable sink(fault.variable, fault.description);
         const bool opened = device.Open(CleanMedium(fault.kind).string());
+        if (fault.open == SinkOpen::Refuses) {
+            EXPECT_FALSE(opened) << "played on another sink";
+        }
         if (!opened) {
-            EXPECT_TRUE(fault.mayRefuseOpen) << "refused to open";
+            EXPECT_NE(fault.open, SinkOpen::Opens) << "refused to open";
             EXPECT_EQ(device.Id(), 0U);
         } else {
             const DWORD length = device.Length();

@@ -1,0 +1,473 @@
+// A failed open says why on standard error, in one line: the program's name,
+// the path as it was given and the reason in plain words. Checked through the
+// real device in this process, and through the built program as a user who
+// started it from a terminal reads it.
+#include "winapi.h"
+
+#include "test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using sonvara::test_media::MediaKind;
+
+constexpr auto kLineDeadline = std::chrono::seconds(20);
+constexpr auto kExitDeadline = std::chrono::seconds(10);
+constexpr int kPollSliceMs = 50;
+constexpr const char* kSilentSink = "fakesink sync=false";
+
+// The suite's files, written once: clean media and what the cases damage.
+class MediaDirectory {
+public:
+    MediaDirectory()
+        : m_path(fs::temp_directory_path() / ("sonvara-open-report-" + std::to_string(std::random_device{}())))
+    {
+        fs::create_directories(m_path);
+        for (const MediaKind kind : {MediaKind::Wav, MediaKind::Midi, MediaKind::Ogg, MediaKind::Avi}) {
+            sonvara::test_media::WriteMedia(kind, (m_path / sonvara::test_media::MediaFileName(kind)).string());
+        }
+    }
+    ~MediaDirectory()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    MediaDirectory(const MediaDirectory&) = delete;
+    MediaDirectory& operator=(const MediaDirectory&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    std::string Clean(MediaKind kind) const { return (m_path / sonvara::test_media::MediaFileName(kind)).string(); }
+
+private:
+    fs::path m_path;
+};
+
+const MediaDirectory& Media()
+{
+    static const MediaDirectory directory;
+    return directory;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The lines that `action` writes to standard error and that begin with this
+// program's name, the way the report's lines do; GStreamer's own warnings do not.
+std::vector<std::string> ReportLinesOf(const std::function<void()>& action)
+{
+    const fs::path capturePath = Media().path() / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int capture = ::open(capturePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::dup2(capture, STDERR_FILENO);
+    ::close(capture);
+    action();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+
+    std::vector<std::string> lines;
+    std::istringstream text(ReadAll(capturePath));
+    const std::string prefix = std::string(program_invocation_short_name) + ": ";
+    for (std::string line; std::getline(text, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+MCIDEVICEID Open(const std::string& path)
+{
+    MCI_OPEN_PARMSA block{};
+    block.lpstrElementName = path.c_str();
+    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
+    return block.wDeviceID;
+}
+
+void Close(MCIDEVICEID id)
+{
+    MCI_GENERIC_PARMS generic{};
+    mciSendCommandA(id, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&generic));
+}
+
+struct FailedOpen {
+    const char* name;
+    // Makes what is opened in the scratch directory; returns the path to open, as given.
+    std::function<std::string()> make;
+    const char* reason;
+    const char* sinkVariable = nullptr;  // set to `sink` for the open
+    const char* sink = nullptr;
+};
+
+std::string CutCopy(MediaKind kind, std::size_t bytes, const char* name)
+{
+    WriteAll(name, ReadAll(Media().Clean(kind)).substr(0, bytes));
+    return name;
+}
+
+// A MIDI header chunk that claims more bytes than the file holds.
+std::string MidiWithAnOverlongChunk()
+{
+    std::string bytes = ReadAll(Media().Clean(MediaKind::Midi));
+    bytes[4] = '\x7f';
+    WriteAll("overlong.mid", bytes);
+    return "overlong.mid";
+}
+
+const std::vector<FailedOpen> kFailedOpens{
+    {"NoSuchFile", [] { return std::string("missing.wav"); }, "no such file"},
+    {"NoSuchDirectory", [] { return std::string("nowhere/tone.wav"); }, "no such file"},
+    {"Directory", [] { fs::create_directory("folder.wav"); return std::string("folder.wav"); }, "a directory"},
+    {"EmptyFile", [] { WriteAll("empty.wav", ""); return std::string("empty.wav"); }, "empty file"},
+    {"NamedPipe",
+     [] {
+         ::mkfifo("pipe.wav", 0600);
+         return std::string("pipe.wav");
+     },
+     "not a regular file"},
+    {"TextNamedWav", [] { WriteAll("text.wav", "plain text, no medium\n"); return std::string("text.wav"); },
+     "damaged file, or no medium at all"},
+    {"WavCutInsideItsHeader", [] { return CutCopy(MediaKind::Wav, 30, "cut.wav"); }, "damaged file"},
+    {"MidiThatItsParserCannotTake", MidiWithAnOverlongChunk, "damaged file"},
+    {"AudioSinkThatIsNoElement", [] { return Media().Clean(MediaKind::Wav); },
+     "SONVARA_AUDIO_SINK is no usable sink: no element \"sonvara_no_such_element\"", "SONVARA_AUDIO_SINK",
+     "sonvara_no_such_element"},
+    {"VideoSinkThatDoesNotParse", [] { return Media().Clean(MediaKind::Avi); },
+     "SONVARA_VIDEO_SINK is no usable sink: syntax error", "SONVARA_VIDEO_SINK", "fakesink ! !"},
+    {"SoundDeviceThatIsNotThere", [] { return Media().Clean(MediaKind::Wav); },
+     "the output failed: Could not open audio device for playback.", "SONVARA_AUDIO_SINK",
+     "alsasink device=sonvara_no_such_device"},
+    // The sink never gets a buffer, so the pipeline never prerolls.
+    {"PrerollThatNeverEnds", [] { return Media().Clean(MediaKind::Wav); }, "timed out", "SONVARA_AUDIO_SINK",
+     "valve drop=true ! fakesink"},
+};
+
+class ScratchDirectory {
+public:
+    ScratchDirectory() : m_previous(fs::current_path()), m_path(Media().path() / "scratch")
+    {
+        fs::create_directories(m_path);
+        fs::current_path(m_path);
+    }
+    ~ScratchDirectory()
+    {
+        std::error_code ignored;
+        fs::current_path(m_previous, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+private:
+    fs::path m_previous;
+    fs::path m_path;
+};
+
+class OpenFailureReport : public ::testing::TestWithParam<FailedOpen> {
+protected:
+    ScopedVariable m_audio{"SONVARA_AUDIO_SINK", kSilentSink};
+    ScopedVariable m_video{"SONVARA_VIDEO_SINK", kSilentSink};
+};
+
+TEST_P(OpenFailureReport, OneLineWithTheProgramThePathAndTheReason)
+{
+    const FailedOpen& c = GetParam();
+    ScratchDirectory scratch;
+    const std::string path = c.make();
+    std::optional<ScopedVariable> sink;
+    if (c.sinkVariable) {
+        sink.emplace(c.sinkVariable, c.sink);
+    }
+    MCIDEVICEID id = 1;
+    const std::vector<std::string> lines = ReportLinesOf([&] { id = Open(path); });
+    EXPECT_EQ(id, 0U);
+    const std::string expected = std::string(program_invocation_short_name) + ": " + path + ": " + c.reason;
+    ASSERT_EQ(lines.size(), 1U) << ::testing::PrintToString(lines);
+    // A reason from GStreamer may go on with its own detail.
+    EXPECT_EQ(lines[0].substr(0, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, OpenFailureReport, ::testing::ValuesIn(kFailedOpens),
+                         [](const ::testing::TestParamInfo<FailedOpen>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+TEST_F(OpenFailureReport, AnOpenThatWorksOrAsksForNothingSaysNothing)
+{
+    const std::vector<std::string> lines = ReportLinesOf([] {
+        const MCIDEVICEID id = Open(Media().Clean(MediaKind::Wav));
+        EXPECT_NE(id, 0U);
+        Close(id);
+        EXPECT_EQ(Open(""), 0U) << "the player started without a file";
+    });
+    EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+}
+
+TEST_F(OpenFailureReport, EachFailedOpenHasItsLine)
+{
+    ScratchDirectory scratch;
+    const std::vector<std::string> lines = ReportLinesOf([] {
+        EXPECT_EQ(Open("first.wav"), 0U);
+        const MCIDEVICEID id = Open(Media().Clean(MediaKind::Wav));
+        EXPECT_NE(id, 0U);
+        Close(id);
+        EXPECT_EQ(Open("second.wav"), 0U);
+    });
+    const std::string program = program_invocation_short_name;
+    EXPECT_EQ(lines, (std::vector<std::string>{program + ": first.wav: no such file",
+                                               program + ": second.wav: no such file"}));
+}
+
+// ---- The built program -----------------------------------------------------------
+
+// The program on `file` without a display, its standard error on a pipe.
+class Program {
+public:
+    Program(const std::string& file, const std::vector<std::string>& extraEnvironment)
+    {
+        std::vector<std::string> given = extraEnvironment;
+        given.push_back("QT_QPA_PLATFORM=offscreen");
+        const auto isGiven = [&](const std::string& variable) {
+            for (const std::string& entry : given) {
+                if (variable.starts_with(entry.substr(0, entry.find('=') + 1))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        std::vector<std::string> environment = given;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string variable(*entry);
+            if (!variable.starts_with("DISPLAY=") && !variable.starts_with("WAYLAND_DISPLAY=") && !isGiven(variable)) {
+                environment.push_back(variable);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& variable : environment) {
+            envp.push_back(variable.data());
+        }
+        envp.push_back(nullptr);
+
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        std::string program = SONVARA_PLAYER_PATH;
+        std::string argument = file;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+            m_pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        m_stderr = pipeEnds[0];
+    }
+    ~Program()
+    {
+        if (m_pid > 0 && !m_status) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_stderr >= 0) {
+            ::close(m_stderr);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+
+    // Reads standard error until a line starts with `prefix` or the deadline passes.
+    std::optional<std::string> LineStartingWith(const std::string& prefix)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kLineDeadline;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (auto line = TakeLine(prefix)) {
+                return line;
+            }
+            pollfd readable{m_stderr, POLLIN, 0};
+            if (::poll(&readable, 1, kPollSliceMs) > 0) {
+                char buffer[4096];
+                const ssize_t count = ::read(m_stderr, buffer, sizeof buffer);
+                if (count <= 0) {
+                    return TakeLine(prefix);
+                }
+                m_text.append(buffer, static_cast<std::size_t>(count));
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool Exited()
+    {
+        int raw = 0;
+        if (!m_status && ::waitpid(m_pid, &raw, WNOHANG) == m_pid) {
+            m_status = raw;
+        }
+        return m_status.has_value();
+    }
+
+    // Ends the program as a terminal's user would; its exit status.
+    std::optional<int> Terminate()
+    {
+        if (Exited()) {
+            ReadToTheEnd();
+            return m_status;
+        }
+        ::kill(m_pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + kExitDeadline;
+        int raw = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(m_pid, &raw, WNOHANG) == m_pid) {
+                m_status = raw;
+                ReadToTheEnd();
+                return raw;
+            }
+            ::poll(nullptr, 0, kPollSliceMs);
+        }
+        return std::nullopt;
+    }
+
+    // Every line read so far that starts with `prefix`.
+    std::vector<std::string> LinesStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(m_text);
+        for (std::string line; std::getline(text, line);) {
+            if (line.rfind(prefix, 0) == 0) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+private:
+    void ReadToTheEnd()
+    {
+        char buffer[4096];
+        for (ssize_t count; (count = ::read(m_stderr, buffer, sizeof buffer)) > 0;) {
+            m_text.append(buffer, static_cast<std::size_t>(count));
+        }
+    }
+
+    std::optional<std::string> TakeLine(const std::string& prefix) const
+    {
+        for (const std::string& line : LinesStartingWith(prefix)) {
+            return line;
+        }
+        return std::nullopt;
+    }
+
+    pid_t m_pid = -1;
+    int m_stderr = -1;
+    std::string m_text;
+    std::optional<int> m_status;
+};
+
+struct ProgramCase {
+    const char* name;
+    MediaKind kind;
+    std::vector<std::string> environment;
+    const char* reason;
+};
+
+const std::vector<ProgramCase> kProgramCases{
+    // Ranked out of every choice, the only Vorbis decoder is as good as not installed.
+    {"MissingDecoder",
+     MediaKind::Ogg,
+     {"GST_PLUGIN_FEATURE_RANK=vorbisdec:NONE", std::string("SONVARA_AUDIO_SINK=") + kSilentSink},
+     "no decoder for this kind of file: Vorbis decoder is missing"},
+    {"SoundSinkThatIsNoElement",
+     MediaKind::Wav,
+     {"SONVARA_AUDIO_SINK=sonvara_no_such_element"},
+     "SONVARA_AUDIO_SINK is no usable sink: no element \"sonvara_no_such_element\""},
+};
+
+class ProgramOpenFailure : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramOpenFailure, WritesItsLineAndGoesOnRunning)
+{
+    const ProgramCase& c = GetParam();
+    const std::string path = Media().Clean(c.kind);
+    Program program(path, c.environment);
+    ASSERT_TRUE(program.Started());
+    const std::string prefix = "sonvara: ";
+    const std::optional<std::string> line = program.LineStartingWith(prefix);
+    ASSERT_TRUE(line.has_value()) << "no line on standard error";
+    EXPECT_EQ(*line, prefix + path + ": " + c.reason);
+    EXPECT_FALSE(program.Exited()) << "a failed open ended the program";
+
+    const std::optional<int> status = program.Terminate();
+    ASSERT_TRUE(status.has_value()) << "did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_EQ(program.LinesStartingWith(prefix).size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Opens, ProgramOpenFailure, ::testing::ValuesIn(kProgramCases),
+                         [](const ::testing::TestParamInfo<ProgramCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
+
+}  // namespace
