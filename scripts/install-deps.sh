@@ -8,7 +8,7 @@ PACKAGES=(
   cmake g++ make pkg-config git python3
   qt6-base-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-  libgtest-dev libgmock-dev libx11-dev
+  libgtest-dev libgmock-dev libx11-dev libxcb1-dev
   # media at run time: every file kind, MIDI through a small General MIDI soundfont
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-x

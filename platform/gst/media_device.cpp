@@ -250,6 +250,8 @@ bool MediaDevice::Play() {
         return false;
     }
     m_playing = true;
+    // Play, Replay and every loop bring back a video window the user closed.
+    if (m_window) m_window->Show();
     return true;
 }
 

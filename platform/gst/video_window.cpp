@@ -95,6 +95,11 @@ bool VideoWindow::HandleRequest(GstMessage* message) {
     return true;
 }
 
+void VideoWindow::Show() {
+    std::lock_guard lock(m_mutex);
+    if (m_handle) m_host.ShowVideoWindow(m_handle);
+}
+
 void VideoWindow::StopAnswering() {
     std::lock_guard lock(m_mutex);
     m_answered = true;

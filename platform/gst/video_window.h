@@ -29,6 +29,8 @@ public:
     void WatchBus(GstBus* bus, GstElement* videoSink);
     // UI thread: answers a request; false when `message` was none.
     bool HandleRequest(GstMessage* message);
+    // UI thread: shows the window again if the user closed it.
+    void Show();
     // UI thread: no request will be answered any more.
     void StopAnswering();
 

@@ -1,10 +1,20 @@
 #include "video_window_host.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
 
 namespace sonvara::qt {
-namespace {
 
 // The video sink draws into the native window; Qt must never paint over it.
 class VideoWindow final : public QWidget {
@@ -17,13 +27,106 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
+
+    // Closing only hides the window, and playback goes on. An accepted close
+    // would destroy the native window that the sink keeps drawing into.
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        hide();
+    }
+
+    // False until the window has been placed and shown the first time.
+    bool placed = false;
 };
+
+namespace {
+
+// Between the frames of the dialog and the video window.
+constexpr int kFrameGapPx = 8;
 
 bool CanShowWindows()
 {
     const QString platform = QGuiApplication::platformName();
     return QGuiApplication::instance() != nullptr && platform != QLatin1String("offscreen") &&
            platform != QLatin1String("minimal");
+}
+
+// A round trip on our display connection: what we asked of the server is done
+// once it returns. Unlike QGuiApplication::sync(), it runs no event.
+void WaitForDisplay()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr) {
+        return;
+    }
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+// The visible dialogs, whose frames a video must not hide.
+std::vector<QWidget*> VisibleDialogs(const QWidget& video)
+{
+    std::vector<QWidget*> dialogs;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != &video && dynamic_cast<VideoWindow*>(top) == nullptr && top->isVisible() &&
+            !top->isMinimized() && (type == Qt::Window || type == Qt::Dialog)) {
+            dialogs.push_back(top);
+        }
+    }
+    return dialogs;
+}
+
+// Where a frame of `size` stands beside `avoid`: right of it, left, below or
+// above, the first that the work area holds whole; else on the side with the
+// most room, kept inside the work area.
+QPoint PlaceBeside(const QRect& avoid, const QSize& size, const QRect& workArea)
+{
+    const auto keptInside = [&](QPoint at) {
+        at.setX(std::clamp(at.x(), workArea.left(), std::max(workArea.left(), workArea.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), workArea.top(), std::max(workArea.top(), workArea.bottom() + 1 - size.height())));
+        return at;
+    };
+    struct Side {
+        QPoint at;
+        int room;
+    };
+    const std::array<Side, 4> sides{{
+        {{avoid.right() + 1 + kFrameGapPx, avoid.top()}, workArea.right() - avoid.right() - kFrameGapPx},
+        {{avoid.left() - kFrameGapPx - size.width(), avoid.top()}, avoid.left() - workArea.left() - kFrameGapPx},
+        {{avoid.left(), avoid.bottom() + 1 + kFrameGapPx}, workArea.bottom() - avoid.bottom() - kFrameGapPx},
+        {{avoid.left(), avoid.top() - kFrameGapPx - size.height()}, avoid.top() - workArea.top() - kFrameGapPx},
+    }};
+    for (const Side& side : sides) {
+        const QPoint at = keptInside(side.at);
+        if (!QRect(at, size).intersects(avoid)) {
+            return at;
+        }
+    }
+    const auto roomiest = std::max_element(sides.begin(), sides.end(),
+                                           [](const Side& a, const Side& b) { return a.room < b.room; });
+    return keptInside(roomiest->at);
+}
+
+void PlaceAndShow(VideoWindow& window)
+{
+    const std::vector<QWidget*> dialogs = VisibleDialogs(window);
+    if (!dialogs.empty()) {
+        QRect avoid;
+        for (const QWidget* dialog : dialogs) {
+            avoid |= dialog->frameGeometry();
+        }
+        // The video window's frame is not known before it is shown; a dialog's
+        // tells what the window manager adds.
+        const QSize frame = window.size() + (dialogs.front()->frameGeometry().size() - dialogs.front()->size());
+        QScreen* screen = dialogs.front()->screen();
+        if (screen != nullptr) {
+            window.move(PlaceBeside(avoid, frame, screen->availableGeometry()));
+        }
+    }
+    window.placed = true;
+    window.show();
 }
 
 }  // namespace
@@ -36,19 +139,33 @@ std::uintptr_t QtVideoWindowHost::CreateVideoWindow(const std::string& title, in
     if (!CanShowWindows() || width <= 0 || height <= 0) {
         return 0;
     }
-    // Closing the window only hides it (a plain top-level widget's default); playback goes on.
     auto window = std::make_unique<VideoWindow>();
     window->setWindowTitle(QString::fromUtf8(title.c_str()));
     window->resize(width, height);
     const auto handle = static_cast<std::uintptr_t>(window->winId());
-    window->show();
-    // The sink talks to the display over its own connection: the window must exist there first.
-    QGuiApplication::sync();
     if (handle == 0) {
         return 0;
     }
+    // The sink talks to the display over its own connection: the window must exist there first.
+    WaitForDisplay();
+    // Shown once the open that asked for it has returned, when the dialogs stand where they stay.
+    QTimer::singleShot(0, window.get(), [shown = window.get()] { PlaceAndShow(*shown); });
     m_windows[handle] = std::move(window);
     return handle;
+}
+
+void QtVideoWindowHost::ShowVideoWindow(std::uintptr_t handle)
+{
+    const auto found = m_windows.find(handle);
+    if (found == m_windows.end() || !found->second->placed) {
+        return;
+    }
+    VideoWindow& window = *found->second;
+    if (window.isMinimized()) {
+        window.showNormal();
+    } else if (!window.isVisible()) {
+        window.show();
+    }
 }
 
 void QtVideoWindowHost::DestroyVideoWindow(std::uintptr_t handle) { m_windows.erase(handle); }

@@ -8,19 +8,20 @@
 
 #include "posix/video_host.h"
 
-class QWidget;
-
 namespace sonvara::qt {
+
+class VideoWindow;
 
 class QtVideoWindowHost final : public platform::VideoWindowHost {
 public:
     QtVideoWindowHost();
     ~QtVideoWindowHost() override;
     std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override;
+    void ShowVideoWindow(std::uintptr_t handle) override;
     void DestroyVideoWindow(std::uintptr_t handle) override;
 
 private:
-    std::map<std::uintptr_t, std::unique_ptr<QWidget>> m_windows;
+    std::map<std::uintptr_t, std::unique_ptr<VideoWindow>> m_windows;
 };
 
 }  // namespace sonvara::qt

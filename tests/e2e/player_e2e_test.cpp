@@ -391,5 +391,65 @@ const MenuWay kMenuWays[] = {
 INSTANTIATE_TEST_SUITE_P(EveryWay, PlayerSystemMenu, ::testing::ValuesIn(kMenuWays),
                          [](const auto& instance) { return instance.param.name; });
 
+// The video's own window: beside the dialog, not under it; closed by the
+// user it hides while the sound goes on, and Play, Replay or the next loop
+// bring it back.
+using PlayerVideo = PlayerTest;
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed) {
+    auto& player = Start({WriteMedia(MediaKind::Avi)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    const std::string title = "^" + RegexQuoted(test_media::MediaFileName(MediaKind::Avi)) + "$";
+    const auto video = WaitForWindow(player.Pid(), title, kWindowDeadline);
+    ASSERT_TRUE(video) << "no video window";
+    ASSERT_TRUE(WaitForSound(kCompareWindowMs));
+
+    const auto dialogFrame = FrameGeometry(*dialog);
+    const auto videoFrame = FrameGeometry(*video);
+    const auto area = WorkArea();
+    ASSERT_TRUE(dialogFrame && videoFrame && area);
+    EXPECT_FALSE(Overlap(*dialogFrame, *videoFrame))
+        << "video at " << videoFrame->x << "," << videoFrame->y << " " << videoFrame->width << "x"
+        << videoFrame->height << ", dialog at " << dialogFrame->x << "," << dialogFrame->y << " "
+        << dialogFrame->width << "x" << dialogFrame->height;
+    EXPECT_TRUE(Inside(*videoFrame, *area));
+    EXPECT_TRUE(SaveScreenshot(PathOf("beside.png")));
+
+    const auto closeVideo = [&] {
+        RequestClose(*video);
+        ASSERT_TRUE(PollUntil([&] { return !IsViewable(*video); }, kWindowDeadline)) << "the video window stayed";
+        const auto heard = CapturedMs(CapturePath());
+        EXPECT_TRUE(WaitForSound(heard + kCompareWindowMs)) << "the sound stopped with the window";
+        ExpectRunning();
+    };
+    const auto expectVideoBack = [&](const char* after) {
+        EXPECT_TRUE(PollUntil([&] { return IsViewable(*video); }, kWindowDeadline)) << "no video after " << after;
+    };
+
+    // The Cycle box is on: the medium loops by itself.
+    closeVideo();
+    expectVideoBack("the next loop");
+    // The focus is on Play, the first tab stop; Replay is two stops further.
+    closeVideo();
+    PressKey(*dialog, "Return");
+    expectVideoBack("Play");
+    closeVideo();
+    PressKey(*dialog, "Tab");
+    PressKey(*dialog, "Tab");
+    PressKey(*dialog, "Return");
+    expectVideoBack("Replay");
+    CloseWithEscape(*dialog);
+}
+
 }  // namespace
 }  // namespace sonvara::e2e

@@ -13,6 +13,8 @@ public:
     // A new top-level window titled `title`, at the video's natural size;
     // returns its native handle (an X11 window id), or 0 when none can be shown.
     virtual std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) = 0;
+    // Shows the window again when the user has closed it; playing goes on meanwhile.
+    virtual void ShowVideoWindow(std::uintptr_t /*handle*/) {}
     virtual void DestroyVideoWindow(std::uintptr_t handle) = 0;
 };
 
