@@ -1,0 +1,381 @@
+// Start-up figures of the built player beside gst-play-1.0 (and mpv where it
+// plays the file), in interleaved rounds on a private X display: the time from
+// starting the process to the first byte of its sound, to the X map of its
+// dialog, its peak memory while playing, and the time from a close request to
+// the process's exit. Run by hand; it prints medians and judges nothing.
+// Usage: sonvara_startup_bench <player> <media directory> [rounds]
+#include "bench_media.h"
+#include "bench_stats.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace sonvara::bench;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultRounds = 15;
+// After the first sound the program plays on this long, so that the peak
+// memory is that of playing.
+constexpr auto kPlayAfterFirstAudio = std::chrono::milliseconds(1500);
+constexpr auto kRunDeadline = std::chrono::seconds(20);
+constexpr auto kCloseDeadline = std::chrono::seconds(5);
+constexpr const char* kCaptureSink = "fdsink fd=3 sync=true";
+constexpr const char* kDialogTitle = "Sonvara";
+constexpr int kCaptureFd = 3;
+
+double MsSince(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+struct Program {
+    std::string label;
+    std::vector<std::string> (*arguments)(const std::string& program, const std::string& file);
+    std::string path;
+    bool isPlayer = false;  // ours: its dialog is watched and closed as a user closes it
+};
+
+std::vector<std::string> PlayerArguments(const std::string& program, const std::string& file) {
+    if (file.empty()) return {program};
+    return {program, file};
+}
+
+bool IsVideoFile(const std::string& file) {
+    const std::string extension = std::filesystem::path(file).extension().string();
+    return extension == ".avi" || extension == ".mpg";
+}
+
+std::vector<std::string> GstPlayArguments(const std::string& program, const std::string& file) {
+    std::vector<std::string> arguments{program, "--no-interactive", "-q", "--audiosink", kCaptureSink};
+    // For video, the X11 sink the player falls back on where there is no Xv (as on
+    // Xvfb): the automatic choice there is a GL sink that takes over a second to start.
+    if (IsVideoFile(file)) arguments.insert(arguments.end(), {"--videosink", "ximagesink"});
+    arguments.push_back(file);
+    return arguments;
+}
+
+std::vector<std::string> MpvArguments(const std::string& program, const std::string& file) {
+    return {program, "--no-config", "--really-quiet", "--no-terminal", "--ao=pcm", "--ao-pcm-waveheader=no",
+            "--ao-pcm-file=/dev/fd/3", "--vo=x11", file};
+}
+
+struct RunFigures {
+    std::optional<double> audioMs;
+    std::optional<double> mapMs;
+    std::optional<double> peakMb;
+    std::optional<double> closeMs;
+};
+
+// The peak resident set of the process's whole life: the kernel's high-water
+// mark (VmHWM), as the reaped child's maximum resident set size.
+std::optional<double> ReapWithPeakMemoryMb(pid_t pid) {
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || usage.ru_maxrss <= 0) return std::nullopt;
+    constexpr double kKibPerMib = 1024.0;
+    return static_cast<double>(usage.ru_maxrss) / kKibPerMib;
+}
+
+class XWatch {
+public:
+    explicit XWatch(::Display* display) : m_display(display) {
+        m_root = DefaultRootWindow(display);
+        XSelectInput(display, m_root, SubstructureNotifyMask);
+        m_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+        m_deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        m_pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+        XSync(display, False);
+    }
+    int Fd() const { return ConnectionNumber(m_display); }
+
+    // The dialog of `pid` when a map of it is among the events waiting.
+    std::optional<Window> TakeDialogMap(pid_t pid) {
+        std::optional<Window> found;
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != MapNotify || event.xmap.override_redirect || found) continue;
+            if (IsDialogOf(event.xmap.window, pid)) found = event.xmap.window;
+        }
+        return found;
+    }
+
+    // What a window manager sends when the user closes the window.
+    void RequestClose(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = m_protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(m_deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XFlush(m_display);
+    }
+
+private:
+    bool IsDialogOf(Window window, pid_t pid) {
+        char* name = nullptr;
+        const bool titled = XFetchName(m_display, window, &name) && name && std::strcmp(name, kDialogTitle) == 0;
+        if (name) XFree(name);
+        if (!titled) return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        bool ours = true;  // a window without the property is taken as the one being watched
+        if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == Success &&
+            data && count == 1 && format == 32)
+            ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+        if (data) XFree(data);
+        return ours;
+    }
+
+    ::Display* m_display;
+    Window m_root;
+    Atom m_protocols;
+    Atom m_deleteWindow;
+    Atom m_pidAtom;
+};
+
+pid_t Launch(const std::vector<std::string>& arguments, int captureWriteFd) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(captureWriteFd, kCaptureFd);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        ::dup2(devNull, STDIN_FILENO);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Leaves the ended child to be reaped with its figures.
+bool HasExited(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+bool DrainCapture(int fd) {
+    char buffer[65536];
+    bool any = false;
+    while (::read(fd, buffer, sizeof buffer) > 0) any = true;
+    return any;
+}
+
+RunFigures RunOnce(XWatch& display, const Program& program, const std::string& file) {
+    RunFigures figures;
+    int capture[2];
+    if (::pipe2(capture, O_CLOEXEC) != 0) return figures;
+    ::fcntl(capture[0], F_SETFL, O_NONBLOCK);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Launch(program.arguments(program.path, file), capture[1]);
+    ::close(capture[1]);
+    if (pid < 0) {
+        ::close(capture[0]);
+        return figures;
+    }
+    const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+
+    const bool expectsAudio = !file.empty();
+    std::optional<Window> dialog;
+    std::optional<Clock::time_point> audioAt;
+    std::optional<Clock::time_point> closeSentAt;
+    bool exited = false;
+    while (!exited) {
+        const Clock::time_point now = Clock::now();
+        const bool readyToClose = (audioAt || !expectsAudio) && (dialog || !program.isPlayer);
+        const Clock::time_point playedFrom = audioAt.value_or(start);
+        if (!closeSentAt && (now - start > kRunDeadline || (readyToClose && now - playedFrom >= kPlayAfterFirstAudio))) {
+            closeSentAt = now;
+            if (program.isPlayer && dialog) display.RequestClose(*dialog);
+            else ::kill(pid, SIGTERM);
+        }
+        if (closeSentAt && now - *closeSentAt > kCloseDeadline) {
+            ::kill(pid, SIGKILL);
+            closeSentAt = now + std::chrono::hours(1);  // nothing more to time
+        }
+        pollfd fds[3] = {{capture[0], POLLIN, 0}, {display.Fd(), POLLIN, 0}, {exitFd, POLLIN, 0}};
+        ::poll(fds, exitFd >= 0 ? 3 : 2, 10);
+        const Clock::time_point polledAt = Clock::now();
+        if (DrainCapture(capture[0]) && !audioAt) audioAt = polledAt;
+        if (const auto mapped = display.TakeDialogMap(pid); mapped && !dialog) {
+            dialog = mapped;
+            figures.mapMs = MsSince(start, polledAt);
+        }
+        exited = exitFd >= 0 ? (fds[2].revents & POLLIN) != 0 : HasExited(pid);
+        if (exited && closeSentAt && *closeSentAt < polledAt) figures.closeMs = MsSince(*closeSentAt, polledAt);
+    }
+    figures.peakMb = ReapWithPeakMemoryMb(pid);
+    if (exitFd >= 0) ::close(exitFd);
+    ::close(capture[0]);
+    if (audioAt) figures.audioMs = MsSince(start, *audioAt);
+    if (!program.isPlayer) figures.closeMs.reset();
+    return figures;
+}
+
+// A private virtual display, so that nothing else maps windows on it.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const int devNull = ::open("/dev/null", O_RDWR);
+            ::dup2(devNull, STDOUT_FILENO);
+            ::dup2(devNull, STDERR_FILENO);
+            const std::string fd = std::to_string(ready[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ready[1]);
+        char number[16] = {};
+        const ssize_t got = ::read(ready[0], number, sizeof number - 1);
+        ::close(ready[0]);
+        if (got > 0) m_name = ":" + std::to_string(std::atoi(number));
+    }
+    ~VirtualDisplay() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+std::string FindProgram(const char* name) {
+    for (const char* directory : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        const std::string path = std::string(directory) + "/" + name;
+        if (::access(path.c_str(), X_OK) == 0) return path;
+    }
+    return {};
+}
+
+struct Samples {
+    std::vector<double> audio, map, peak, close;
+    int runs = 0;
+};
+
+void Add(Samples& samples, const RunFigures& figures) {
+    ++samples.runs;
+    if (figures.audioMs) samples.audio.push_back(*figures.audioMs);
+    if (figures.mapMs) samples.map.push_back(*figures.mapMs);
+    if (figures.peakMb) samples.peak.push_back(*figures.peakMb);
+    if (figures.closeMs) samples.close.push_back(*figures.closeMs);
+}
+
+void PrintLoad(const char* when) {
+    double load[3] = {};
+    if (::getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <player> <media directory> [rounds]\n", argv[0]);
+        return 2;
+    }
+    const std::string player = std::filesystem::absolute(argv[1]).string();
+    const std::string media = argv[2];
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultRounds;
+    if (!WriteBenchMedia(media)) {
+        std::fprintf(stderr, "could not write the media into %s\n", media.c_str());
+        return 1;
+    }
+
+    VirtualDisplay virtualDisplay;
+    if (virtualDisplay.Name().empty()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    ::setenv("DISPLAY", virtualDisplay.Name().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("SONVARA_AUDIO_SINK", kCaptureSink, 1);
+    ::unsetenv("SONVARA_VIDEO_SINK");
+    ::Display* connection = XOpenDisplay(nullptr);
+    if (!connection) {
+        std::fprintf(stderr, "cannot open %s\n", virtualDisplay.Name().c_str());
+        return 1;
+    }
+    XWatch display(connection);
+
+    std::vector<Program> programs{{"sonvara", PlayerArguments, player, true}};
+    if (const std::string gstPlay = FindProgram("gst-play-1.0"); !gstPlay.empty())
+        programs.push_back({"gst-play", GstPlayArguments, gstPlay, false});
+    if (const std::string mpv = FindProgram("mpv"); !mpv.empty()) programs.push_back({"mpv", MpvArguments, mpv, false});
+
+    std::vector<std::pair<std::string, std::string>> files{{"none", ""}};
+    for (const BenchKind kind : AllBenchKinds())
+        files.emplace_back(BenchKindName(kind), (std::filesystem::path(media) / BenchFileName(kind)).string());
+
+    PrintLoad("at start");
+    std::map<std::pair<std::string, std::string>, Samples> samples;
+    for (int round = 0; round < rounds; ++round) {
+        for (const auto& [kind, file] : files) {
+            for (const Program& program : programs) {
+                if (file.empty() && !program.isPlayer) continue;
+                Add(samples[{kind, program.label}], RunOnce(display, program, file));
+            }
+        }
+        std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
+    }
+    PrintLoad("at end");
+
+    std::printf("\nStart-up, medians of %d interleaved rounds (first audio: the first byte of \"%s\")\n", rounds,
+                kCaptureSink);
+    std::printf("%-5s %-9s %7s %9s %9s %8s %8s %9s %8s %9s\n", "kind", "program", "runs", "audio ms", "audio p90",
+                "x gst", "map ms", "peak MB", "x gst", "close ms");
+    for (const auto& [kind, file] : files) {
+        const Samples* reference = samples.count({kind, "gst-play"}) ? &samples[{kind, "gst-play"}] : nullptr;
+        for (const Program& program : programs) {
+            const auto found = samples.find({kind, program.label});
+            if (found == samples.end()) continue;
+            const Samples& s = found->second;
+            const auto audio = Median(s.audio);
+            const auto peak = Median(s.peak);
+            std::printf("%-5s %-9s %3zu/%-3d %9s %9s %8s %8s %9s %8s %9s\n", kind.c_str(), program.label.c_str(),
+                        s.audio.size(), s.runs, Format(audio).c_str(), Format(Percentile(s.audio, 0.9)).c_str(),
+                        FormatRatio(audio, reference ? Median(reference->audio) : std::nullopt).c_str(),
+                        Format(Median(s.map)).c_str(), Format(peak).c_str(),
+                        FormatRatio(peak, reference ? Median(reference->peak) : std::nullopt).c_str(),
+                        Format(Median(s.close)).c_str());
+        }
+    }
+    XCloseDisplay(connection);
+    return 0;
+}
