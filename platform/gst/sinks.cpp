@@ -1,10 +1,10 @@
 #include "sinks.h"
 
 #include "open_failure.h"
+#include "window_sink.h"
 
 #include <gst/video/videooverlay.h>
 
-#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -13,8 +13,6 @@ namespace {
 
 constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kVideoSinkVariable = "SONVARA_VIDEO_SINK";
-// The automatic video sink is not used: one of its candidates crashes without a display.
-constexpr std::array<const char*, 2> kWindowSinkFactories{"xvimagesink", "ximagesink"};
 
 void DropFloating(GstElement* element) { gst_object_unref(gst_object_ref_sink(element)); }
 
@@ -38,36 +36,19 @@ SinkChoice SinkFromEnvironment(const char* variable) {
     return {sink, false};
 }
 
-// An X11 sink that can reach READY, that is, one that could open the display.
-GstElement* MakeWorkingWindowSink() {
-    for (const char* factory : kWindowSinkFactories) {
-        GstElement* sink = gst_element_factory_make(factory, nullptr);
-        if (!sink) continue;
-        if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(sink, GST_STATE_NULL);
-            return sink;
-        }
-        gst_element_set_state(sink, GST_STATE_NULL);
-        gst_object_unref(sink);
-    }
-    return nullptr;
+GstElement* MakeDefaultVideoSink() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return MakeWindowSinkOnDemand();
+    return MakeFakeVideoSink();
 }
+
+}  // namespace
 
 GstElement* MakeFakeVideoSink() {
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     if (sink) g_object_set(sink, "sync", TRUE, nullptr);
     return sink;
 }
-
-GstElement* MakeDefaultVideoSink() {
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) {
-        if (GstElement* sink = MakeWorkingWindowSink()) return sink;
-    }
-    return MakeFakeVideoSink();
-}
-
-}  // namespace
 
 std::optional<Sinks> MakeSinks() {
     const SinkChoice audio = SinkFromEnvironment(kAudioSinkVariable);
@@ -80,6 +61,6 @@ std::optional<Sinks> MakeSinks() {
     return Sinks{audio.sink, video.sink ? video.sink : MakeDefaultVideoSink()};
 }
 
-bool IsWindowSink(GstElement* sink) { return sink && GST_IS_VIDEO_OVERLAY(sink); }
+bool IsWindowSink(GstElement* sink) { return sink && (GST_IS_VIDEO_OVERLAY(sink) || IsWindowSinkOnDemand(sink)); }
 
 }  // namespace sonvara::gst

@@ -14,11 +14,15 @@ struct Sinks {
 };
 
 // SONVARA_AUDIO_SINK and SONVARA_VIDEO_SINK where set. Without the video one,
-// an X11 sink when a display is there, else a fakesink so that video files
+// an X11 sink, made when a stream with video needs it, when a display is
+// there, else a fakesink so that video files
 // still play their sound. Nothing when a variable holds a description that
 // does not make a sink: that is noted as the open's failure, never passed over
 // for the automatic sink, which would play where a run was meant to be silent.
 std::optional<Sinks> MakeSinks();
+
+// A sink that drops the frames in time with the clock.
+GstElement* MakeFakeVideoSink();
 
 // True when `sink` shows video in a window it could be handed.
 bool IsWindowSink(GstElement* sink);

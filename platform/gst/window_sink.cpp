@@ -1,0 +1,122 @@
+#include "window_sink.h"
+
+#include "sinks.h"
+
+#include <array>
+
+namespace sonvara::gst {
+namespace {
+
+// The automatic video sink is not used: one of its candidates crashes without a display.
+constexpr std::array<const char*, 2> kWindowSinkFactories{"xvimagesink", "ximagesink"};
+
+struct WindowSinkOnDemand {
+    GstBin parent;
+};
+
+struct WindowSinkOnDemandClass {
+    GstBinClass parentClass;
+};
+
+GstElementClass* g_binClass = nullptr;
+
+// An X11 sink that can reach READY, that is, one that could open the display.
+GstElement* MakeWorkingWindowSink() {
+    for (const char* factory : kWindowSinkFactories) {
+        GstElement* sink = gst_element_factory_make(factory, nullptr);
+        if (!sink) continue;
+        if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) return sink;
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+    }
+    return nullptr;
+}
+
+// Runs once, on the thread that puts the bin into the pipeline for a stream
+// with video: later state changes find the child there.
+void MakeChild(GstBin* bin) {
+    GstElement* child = MakeWorkingWindowSink();
+    if (!child) child = MakeFakeVideoSink();
+    if (!child || !gst_bin_add(bin, child)) return;
+    GstPad* target = gst_element_get_static_pad(child, "sink");
+    GstPad* ghost = gst_element_get_static_pad(GST_ELEMENT(bin), "sink");
+    if (target && ghost) gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), target);
+    if (ghost) gst_object_unref(ghost);
+    if (target) gst_object_unref(target);
+}
+
+// playbin sets its video sink to READY for every stream, to ask what it takes;
+// only one with video puts it into the pipeline and on to PAUSED.
+GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition) {
+    if (transition == GST_STATE_CHANGE_READY_TO_PAUSED) {
+        GST_OBJECT_LOCK(element);
+        const bool empty = GST_BIN_CHILDREN(GST_BIN(element)) == nullptr;
+        GST_OBJECT_UNLOCK(element);
+        if (empty) MakeChild(GST_BIN(element));
+    }
+    return g_binClass->change_state(element, transition);
+}
+
+void ClassInit(gpointer klass, gpointer) {
+    g_binClass = GST_ELEMENT_CLASS(g_type_class_peek_parent(klass));
+    GST_ELEMENT_CLASS(klass)->change_state = ChangeState;
+}
+
+// Until the child is there, the bin answers for it: raw video in memory.
+GstCaps* ChildlessCaps() {
+    static GstCaps* const kCaps = gst_caps_new_empty_simple("video/x-raw");
+    return gst_caps_ref(kCaps);
+}
+
+gboolean QueryPad(GstPad* pad, GstObject* parent, GstQuery* query) {
+    GstPad* target = gst_ghost_pad_get_target(GST_GHOST_PAD(pad));
+    if (target) {
+        gst_object_unref(target);
+        return gst_pad_query_default(pad, parent, query);
+    }
+    GstCaps* own = ChildlessCaps();
+    gboolean handled = TRUE;
+    if (GST_QUERY_TYPE(query) == GST_QUERY_CAPS) {
+        GstCaps* filter = nullptr;
+        gst_query_parse_caps(query, &filter);
+        GstCaps* result = filter ? gst_caps_intersect_full(filter, own, GST_CAPS_INTERSECT_FIRST) : gst_caps_ref(own);
+        gst_query_set_caps_result(query, result);
+        gst_caps_unref(result);
+    } else if (GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_query_parse_accept_caps(query, &caps);
+        gst_query_set_accept_caps_result(query, caps && gst_caps_is_subset(caps, own));
+    } else {
+        handled = gst_pad_query_default(pad, parent, query);
+    }
+    gst_caps_unref(own);
+    return handled;
+}
+
+void InstanceInit(GTypeInstance* instance, gpointer) {
+    // The pad playbin links to exists from the start; its target comes with the child.
+    GstPad* pad = gst_ghost_pad_new_no_target("sink", GST_PAD_SINK);
+    gst_pad_set_query_function(pad, QueryPad);
+    gst_element_add_pad(GST_ELEMENT(instance), pad);
+}
+
+GType WindowSinkOnDemandType() {
+    static const GType kType = [] {
+        const GTypeInfo info{sizeof(WindowSinkOnDemandClass), nullptr, nullptr, ClassInit, nullptr, nullptr,
+                             sizeof(WindowSinkOnDemand), 0, InstanceInit, nullptr};
+        return g_type_register_static(GST_TYPE_BIN, "SonvaraWindowSinkOnDemand", &info, GTypeFlags{});
+    }();
+    return kType;
+}
+
+}  // namespace
+
+GstElement* MakeWindowSinkOnDemand() {
+    return GST_ELEMENT(g_object_new(WindowSinkOnDemandType(), nullptr));
+}
+
+bool IsWindowSinkOnDemand(GstElement* element) {
+    return element && G_TYPE_CHECK_INSTANCE_TYPE(element, WindowSinkOnDemandType());
+}
+
+}  // namespace sonvara::gst
