@@ -62,9 +62,12 @@ constexpr std::array kMpegFiles{
 };
 
 constexpr std::string_view kOggPipeline = "{audio} ! vorbisenc ! oggmux ! filesink name=sink";
+constexpr std::string_view kFlacPipeline = "{audio} ! flacenc ! filesink name=sink";
+// The Xing header carries the exact frame count, so the length is known without a scan.
+constexpr std::string_view kMp3Pipeline = "{audio} ! lamemp3enc ! xingmux ! filesink name=sink";
 
-constexpr std::array kAllKinds{MediaKind::Wav, MediaKind::Midi, MediaKind::Avi,
-                               MediaKind::Mpg, MediaKind::Mpeg, MediaKind::Ogg};
+constexpr std::array kAllKinds{MediaKind::Wav,  MediaKind::Midi, MediaKind::Avi,  MediaKind::Mpg,
+                               MediaKind::Mpeg, MediaKind::Ogg,  MediaKind::Flac, MediaKind::Mp3};
 
 void AppendLittleEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -194,6 +197,8 @@ std::string_view KindName(MediaKind kind) {
     case MediaKind::Mpg: return "MPG";
     case MediaKind::Mpeg: return "MPEG";
     case MediaKind::Ogg: return "OGG";
+    case MediaKind::Flac: return "FLAC";
+    case MediaKind::Mp3: return "MP3";
     }
     return "";
 }
@@ -206,6 +211,8 @@ std::string_view MediaFileName(MediaKind kind) {
     case MediaKind::Mpg: return "clip.mpg";
     case MediaKind::Mpeg: return "clip.mpeg";
     case MediaKind::Ogg: return "tone.ogg";
+    case MediaKind::Flac: return "tone.flac";
+    case MediaKind::Mp3: return "tone.mp3";
     }
     return "";
 }
@@ -247,6 +254,8 @@ bool WriteMedia(MediaKind kind, const std::string& path) {
     case MediaKind::Mpg:
     case MediaKind::Mpeg: return RunEncodingPipeline(kMpegPipeline, path);
     case MediaKind::Ogg: return RunEncodingPipeline(kOggPipeline, path);
+    case MediaKind::Flac: return RunEncodingPipeline(kFlacPipeline, path);
+    case MediaKind::Mp3: return RunEncodingPipeline(kMp3Pipeline, path);
     }
     return false;
 }

@@ -9,7 +9,7 @@
 
 namespace sonvara::test_media {
 
-enum class MediaKind { Wav, Midi, Avi, Mpg, Mpeg, Ogg };
+enum class MediaKind { Wav, Midi, Avi, Mpg, Mpeg, Ogg, Flac, Mp3 };
 
 // The length every generated file is made to have.
 inline constexpr std::uint32_t kTestMediaLengthMs = 1500;

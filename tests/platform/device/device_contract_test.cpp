@@ -243,6 +243,8 @@ const std::map<std::string, WineLimit> kWineLimits{
     {"MPEG_PS_OFFSET", {{}, kWineMpegLimit}},
     {"MPEG_LONG", {{}, kWineMpegLimit}},
     {"OGG", {{}, "Wine has no MCI device for Ogg files"}},
+    {"FLAC", {{}, "Wine has no MCI device for FLAC files"}},
+    {"MP3", {{}, "Wine's MPEG device (mciqtz32) does not open an MP3 file without 32-bit GStreamer"}},
 };
 
 // The case's name without the kind: "SeeksLeaveTheDeviceStoppedAtTheTarget".
@@ -468,7 +470,7 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
               kPromptFailure);
 }
 
-const std::vector<std::string> kAllKinds{"WAV", "MIDI", "AVI", "MPG", "MPEG", "MPEG_PS_OFFSET", "OGG"};
+const std::vector<std::string> kAllKinds{"WAV", "MIDI", "AVI", "MPG", "MPEG", "MPEG_PS_OFFSET", "OGG", "FLAC", "MP3"};
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
                          [](const auto& test) { return test.param; });
 
@@ -666,7 +668,7 @@ TEST(DeviceSpecialFiles, UnreadableFileFails) {
 TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
     ScratchDirectory scratch;
     std::string leftOut;
-    for (const std::string kind : {"WAV", "AVI", "MPEG", "OGG", "MIDI"}) {
+    for (const std::string kind : {"WAV", "AVI", "MPEG", "OGG", "FLAC", "MP3", "MIDI"}) {
         SCOPED_TRACE(kind);
         if (const WineLimit* limit = WineLimitOf(kind)) {
             leftOut += (leftOut.empty() ? "" : "; ") + kind + ": " + limit->reason;
