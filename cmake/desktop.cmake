@@ -1,19 +1,43 @@
-# Installing the player so that a file manager offers "Open with Sonvara":
-# the program, its desktop entry and its icon.
+# Installing on Linux: the program, its manual page, and what a desktop needs
+# to offer "Open with Sonvara": the desktop entry, the themed icons and the
+# AppStream metadata. The Windows program is a single file and installs nothing.
+if(WIN32)
+  return()
+endif()
 include(GNUInstallDirs)
 
-install(TARGETS sonvara RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(SONVARA_APP_ID org.sonvara.sonvara)
+set(SONVARA_ICON_SOURCE ${PROJECT_SOURCE_DIR}/res/sonvara.svg)
+set(SONVARA_ICON_SIZES_PX 16 24 32 48 64 128 256)
+set(SONVARA_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
 
-# The icon is installed as the resource script's .ico, unconverted. Icon themes
-# look a bare name up only as PNG, SVG or XPM, so the installed entry names the
-# file by its absolute path, which is known only when installing (--prefix).
-install(FILES ${PROJECT_SOURCE_DIR}/res/sonvara.ico DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
-install(CODE "
-  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  set(icon \"\${prefix}/${CMAKE_INSTALL_DATADIR}/pixmaps/sonvara.ico\")
-  set(entry \"\$ENV{DESTDIR}\${prefix}/${CMAKE_INSTALL_DATADIR}/applications/sonvara.desktop\")
-  file(READ \"${PROJECT_SOURCE_DIR}/res/sonvara.desktop\" text)
-  string(REPLACE \"\\nIcon=sonvara\\n\" \"\\nIcon=\${icon}\\n\" text \"\${text}\")
-  message(STATUS \"Installing: \${entry}\")
-  file(WRITE \"\${entry}\" \"\${text}\")
-")
+install(TARGETS sonvara RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+configure_file(${PROJECT_SOURCE_DIR}/docs/sonvara.1.in ${PROJECT_BINARY_DIR}/sonvara.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/sonvara.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The entry names the program by its full path, as its directory need not be on
+# PATH (~/.local/bin is not on every user's); the prefix is the one configured.
+set(SONVARA_INSTALLED_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/sonvara)
+configure_file(${PROJECT_SOURCE_DIR}/res/sonvara.desktop.in ${PROJECT_BINARY_DIR}/sonvara.desktop @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/sonvara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+
+configure_file(${PROJECT_SOURCE_DIR}/res/${SONVARA_APP_ID}.metainfo.xml.in
+               ${PROJECT_BINARY_DIR}/${SONVARA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${SONVARA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The themed icons, rendered from the one drawing at every size a desktop asks for.
+find_program(SONVARA_RSVG_CONVERT rsvg-convert REQUIRED)
+set(SONVARA_ICON_PNGS)
+foreach(size IN LISTS SONVARA_ICON_SIZES_PX)
+  set(png ${SONVARA_ICON_DIR}/${size}x${size}/sonvara.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${SONVARA_ICON_DIR}/${size}x${size}
+    COMMAND ${SONVARA_RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${SONVARA_ICON_SOURCE}
+    DEPENDS ${SONVARA_ICON_SOURCE}
+    COMMENT "Rendering the ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND SONVARA_ICON_PNGS ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(sonvara_icons ALL DEPENDS ${SONVARA_ICON_PNGS})
+install(FILES ${SONVARA_ICON_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-base-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   libgtest-dev libgmock-dev libx11-dev libxcb1-dev
+  # the themed icons, rendered from res/sonvara.svg
+  librsvg2-bin
   # media at run time: every file kind, MIDI through a small General MIDI soundfont
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-x
@@ -19,6 +21,8 @@ PACKAGES=(
   # end-to-end runs in a real window
   xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils wmctrl
   gstreamer1.0-plugins-base-apps
+  # the installed desktop entry, metadata and MIME list
+  appstream libglib2.0-bin shared-mime-info
   # Windows build, tested under Wine (i386 architecture)
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386
   pulseaudio

@@ -9,14 +9,15 @@ build="$root/build-run"
 
 bash "$root/scripts/install-deps.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSONVARA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target sonvara
+# The prefix is set when configuring: the desktop entry names the program by
+# its full path there, as ~/.local/bin is not on every user's PATH.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSONVARA_BUILD_TESTS=OFF \
+  -DCMAKE_INSTALL_PREFIX="$HOME/.local" >/dev/null
+cmake --build "$build" -j"$(nproc)"
 
 # "Open with Sonvara" in the file manager, for this user only.
-if [ -f "$root/cmake/desktop.cmake" ]; then
-  cmake --install "$build" --prefix "$HOME/.local" >/dev/null 2>&1 ||
-    echo "run: the desktop entry could not be installed; the player runs all the same" >&2
-fi
+cmake --install "$build" >/dev/null 2>&1 ||
+  echo "run: the desktop entry could not be installed; the player runs all the same" >&2
 
 if [ $# -eq 0 ]; then
   sample="$build/sample.mid"
