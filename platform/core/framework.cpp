@@ -117,7 +117,7 @@ int AfxWinMain(LPSTR commandLineTail, int showCommand)
     app->m_lpCmdLine = commandLineTail;
     app->m_nCmdShow = showCommand;
     if (app->m_strAppName.IsEmpty()) {
-        app->m_strAppName = "sonvara";
+        app->m_strAppName = AppNameFor(ProgramFilePath());
     }
     if (!app->InitApplication() || !app->InitInstance()) {
         // No message loop of our own: a program whose InitInstance says FALSE ends here.
@@ -127,19 +127,43 @@ int AfxWinMain(LPSTR commandLineTail, int showCommand)
     return app->ExitInstance();
 }
 
-CString HelpFilePathFor(LPCSTR executablePath)
+namespace {
+
+// Where the file name of `path` starts, and where its extension does (npos: none).
+struct FileNameParts {
+    std::size_t nameStart = 0;
+    std::size_t extension = std::string::npos;
+};
+
+FileNameParts PartsOf(const std::string& path)
 {
     // Windows takes either separator; elsewhere both stand for the one.
     static constexpr char kSeparators[] = {kDirectorySeparator, '/', '\0'};
-    std::string path = executablePath != nullptr ? executablePath : "";
     const std::size_t separator = path.find_last_of(kSeparators);
-    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    FileNameParts parts;
+    parts.nameStart = separator == std::string::npos ? 0 : separator + 1;
     const std::size_t dot = path.rfind('.');
     // A name's first character never begins its extension.
-    if (dot != std::string::npos && dot > nameStart) {
-        path.erase(dot);
+    if (dot != std::string::npos && dot > parts.nameStart) {
+        parts.extension = dot;
     }
-    return CString(path + ".HLP");
+    return parts;
+}
+
+}  // namespace
+
+CString HelpFilePathFor(LPCSTR executablePath)
+{
+    const std::string path = executablePath != nullptr ? executablePath : "";
+    return CString(path.substr(0, PartsOf(path).extension) + ".HLP");
+}
+
+CString AppNameFor(LPCSTR executablePath)
+{
+    const std::string path = executablePath != nullptr ? executablePath : "";
+    const FileNameParts parts = PartsOf(path);
+    const std::size_t end = parts.extension == std::string::npos ? path.size() : parts.extension;
+    return CString(path.substr(parts.nameStart, end - parts.nameStart));
 }
 
 // ---- CWnd -------------------------------------------------------------------

@@ -149,6 +149,11 @@ int AfxWinMain(LPSTR commandLineTail, int showCommand);
 // The help file the framework asks for: the executable's path with ".HLP" in
 // place of its extension.
 CString HelpFilePathFor(LPCSTR executablePath);
+// The application's name the framework gives it: the executable's file name
+// without its folder and extension.
+CString AppNameFor(LPCSTR executablePath);
+// The running program's own file, as the platform reports it; empty when unknown.
+CString ProgramFilePath();
 
 class CWnd : public CCmdTarget {
 public:

@@ -94,13 +94,6 @@ void PrepareApplication()
     LoadDialogFont();
 }
 
-std::string ExecutablePath()
-{
-    char buffer[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
-}
-
 }  // namespace
 
 void RequestMainWindowClose()
@@ -222,9 +215,16 @@ void CWinApp::OnHelp()
 {
     // No help file belongs to this system and Linux has no help viewer: look, and show nothing.
     if (m_strHelpFilePath.IsEmpty()) {
-        m_strHelpFilePath = HelpFilePathFor(sonvara::qt::ExecutablePath().c_str());
+        m_strHelpFilePath = HelpFilePathFor(ProgramFilePath());
     }
     (void)QFileInfo::exists(QFile::decodeName(m_strHelpFilePath.str().c_str()));
+}
+
+CString ProgramFilePath()
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return length > 0 ? CString(std::string(buffer, static_cast<std::size_t>(length))) : CString();
 }
 
 HINSTANCE AfxGetResourceHandle()

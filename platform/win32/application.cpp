@@ -3,12 +3,18 @@
 
 HINSTANCE AfxGetResourceHandle() { return ::GetModuleHandleA(nullptr); }
 
+CString ProgramFilePath()
+{
+    char modulePath[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameA(nullptr, modulePath, MAX_PATH);
+    return length != 0 && length < MAX_PATH ? CString(modulePath) : CString();
+}
+
 void CWinApp::OnHelp()
 {
     if (m_strHelpFilePath.IsEmpty()) {
-        char modulePath[MAX_PATH] = {};
-        const DWORD length = ::GetModuleFileNameA(nullptr, modulePath, MAX_PATH);
-        if (length != 0 && length < MAX_PATH) {
+        const CString modulePath = ProgramFilePath();
+        if (!modulePath.IsEmpty()) {
             m_strHelpFilePath = HelpFilePathFor(modulePath);
         }
     }

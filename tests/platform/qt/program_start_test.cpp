@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -144,4 +145,29 @@ TEST(QtHelp, TheHelpFileIsLookedForBesideTheProgramAndNothingIsShown)
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(QtProgramStart, TheApplicationIsNamedAfterItsExecutable)
+{
+    struct Case {
+        const char* executable;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/usr/bin/sonvara", "sonvara"},
+        {"/opt/my apps/Player.bin", "Player"},
+        {"/opt/a.b/sonvara", "sonvara"},
+        {"/opt/.hidden", ".hidden"},
+        {"player", "player"},
+        {"", ""},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(AppNameFor(each.executable), each.name) << each.executable;
+    }
+
+    const CString before = theTestApp.m_strAppName;
+    theTestApp.m_strAppName = "";
+    AfxWinMain(const_cast<LPSTR>(""), SW_SHOWDEFAULT);
+    EXPECT_EQ(std::string(theTestApp.m_strAppName), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
+    theTestApp.m_strAppName = before;
 }
