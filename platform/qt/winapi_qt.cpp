@@ -50,8 +50,13 @@ void SetCommandLineFromArguments(int argc, char** argv)
         }
         if (i > 0) {
             commandLine += ' ';
+            commandLine += argv[i];
+        } else {
+            // Quoted as Windows quotes it, so that a folder with a blank stays part of the program's name.
+            commandLine += '"';
+            commandLine += argv[i];
+            commandLine += '"';
         }
-        commandLine += argv[i];
     }
     ProcessCommandLine() = commandLine;
 }

@@ -75,10 +75,10 @@ protected:
         return path;
     }
 
-    PlayerProcess& Start(std::vector<std::string> arguments) {
+    PlayerProcess& Start(std::vector<std::string> arguments, const std::string& program = SONVARA_PLAYER_PATH) {
         m_player = std::make_unique<PlayerProcess>(
-            PlayerLaunch{SONVARA_PLAYER_PATH, std::move(arguments), CapturePath(), PathOf("player.log")});
-        EXPECT_TRUE(m_player->Started()) << SONVARA_PLAYER_PATH;
+            PlayerLaunch{program, std::move(arguments), CapturePath(), PathOf("player.log")});
+        EXPECT_TRUE(m_player->Started()) << program;
         return *m_player;
     }
 
@@ -175,6 +175,8 @@ struct StartCase {
     std::string name;
     std::function<std::vector<std::string>(const fs::path& dir)> prepare;
     bool plays;
+    // Where the program is started from, when not from the build.
+    std::function<std::string(const fs::path& dir)> placeProgram = nullptr;
 };
 
 void PrintTo(const StartCase& startCase, std::ostream* out) { *out << startCase.name; }
@@ -183,7 +185,7 @@ class PlayerStarts : public PlayerTest, public ::testing::WithParamInterface<Sta
 
 TEST_P(PlayerStarts, ShowsAUsableDialog) {
     const auto& startCase = GetParam();
-    Start(startCase.prepare(m_dir));
+    Start(startCase.prepare(m_dir), startCase.placeProgram ? startCase.placeProgram(m_dir) : SONVARA_PLAYER_PATH);
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
     if (startCase.plays) {
@@ -199,6 +201,13 @@ TEST_P(PlayerStarts, ShowsAUsableDialog) {
 std::vector<std::string> WriteWavNamed(const fs::path& dir, const std::string& name) {
     test_media::WriteWav((dir / name).string(), test_media::kTestMediaLengthMs);
     return {(dir / name).string()};
+}
+
+std::string CopyOfThePlayerIn(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path program = folder / fs::path(SONVARA_PLAYER_PATH).filename();
+    fs::copy_file(SONVARA_PLAYER_PATH, program, fs::copy_options::overwrite_existing);
+    return program.string();
 }
 
 const StartCase kStartCases[] = {
@@ -232,6 +241,8 @@ const StartCase kStartCases[] = {
          return std::vector<std::string>{(dir / "My").string(), "Song.wav"};
      },
      true},
+    {"ProgramInAFolderWithABlank", [](const fs::path& dir) { return WriteWavNamed(dir, "tone.wav"); }, true,
+     [](const fs::path& dir) { return CopyOfThePlayerIn(dir / "my apps"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryStart, PlayerStarts, ::testing::ValuesIn(kStartCases),
