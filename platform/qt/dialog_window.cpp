@@ -2,6 +2,7 @@
 #include "qt_windows.h"
 
 #include "framework.h"
+#include "placement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -292,6 +293,22 @@ void DialogWindow::RevertMenu()
 
 void DialogWindow::FocusFirstTabStop() { MoveFocus(nullptr, true); }
 
+namespace {
+
+platform::ScreenRect ScreenRectOf(const QRect& rect)
+{
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+}
+
+QPoint CentredPlace(const Centring& centring, const QSize& size)
+{
+    const platform::ScreenPoint place = platform::CentredInWorkArea(
+        ScreenRectOf(centring.over), size.width(), size.height(), ScreenRectOf(centring.workArea));
+    return {place.x, place.y};
+}
+
+}  // namespace
+
 void DialogWindow::PlaceForShowing(int templateX, int templateY)
 {
     QWidget* ownerWidget = WidgetOf(m_owner);
@@ -303,13 +320,8 @@ void DialogWindow::PlaceForShowing(int templateX, int templateY)
     QPoint topLeft;
     if (templateX == 0 && templateY == 0) {
         // The framework centres a template standing at 0, 0.
-        const QRect over = overOwner ? ownerWindow->frameGeometry() : workArea;
-        topLeft = over.center() - QPoint(size.width() / 2, size.height() / 2);
-        m_centreOver = over;
-        if (!workArea.isEmpty()) {
-            topLeft.setX(std::clamp(topLeft.x(), workArea.left(), std::max(workArea.left(), workArea.right() - size.width())));
-            topLeft.setY(std::clamp(topLeft.y(), workArea.top(), std::max(workArea.top(), workArea.bottom() - size.height())));
-        }
+        m_centring = Centring{overOwner ? ownerWindow->frameGeometry() : workArea, workArea};
+        topLeft = CentredPlace(*m_centring, size);
     } else {
         const QPoint origin = overOwner ? ownerWindow->mapToGlobal(QPoint(0, 0)) : workArea.topLeft();
         const BaseUnits base = BaseUnitsOf(m_widget->font());
@@ -322,11 +334,10 @@ void DialogWindow::PlaceForShowing(int templateX, int templateY)
 // frame's, not the client area's.
 void DialogWindow::CentreFrame()
 {
-    if (!m_centreOver) {
+    if (!m_centring) {
         return;
     }
-    const QSize frame = m_widget->frameGeometry().size();
-    m_widget->move(m_centreOver->center() - QPoint(frame.width() / 2, frame.height() / 2));
+    m_widget->move(CentredPlace(*m_centring, m_widget->frameGeometry().size()));
 }
 
 INT_PTR DialogWindow::RunModal()

@@ -79,6 +79,12 @@ class SystemMenu;
 
 class DialogWidget;
 
+// What a dialog is centred over, and the work area it is kept inside.
+struct Centring {
+    QRect over;
+    QRect workArea;
+};
+
 class DialogWindow : public Window {
 public:
     DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner);
@@ -124,8 +130,8 @@ private:
     QPointer<QMenu> m_popup;
     QEventLoop* m_loop = nullptr;
     bool m_ended = false;
-    // Set when the frame is to be centred over this area once its size is known.
-    std::optional<QRect> m_centreOver;
+    // Set when the frame is to be centred once its size is known.
+    std::optional<Centring> m_centring;
     INT_PTR m_result = 0;
     int m_templateDefaultId = IDOK;
     LPARAM m_bigIcon = 0;

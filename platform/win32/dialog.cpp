@@ -7,6 +7,7 @@
 
 #include "framework.h"
 #include "help_key.h"
+#include "placement.h"
 
 namespace {
 
@@ -146,6 +147,11 @@ RECT WorkAreaNear(HWND hWnd)
     return info.rcWork;
 }
 
+sonvara::platform::ScreenRect ScreenRectOf(const RECT& rect)
+{
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
 // Over the owner, or over the work area when there is no owner to be seen.
 void CentreWindow(HWND hWnd)
 {
@@ -157,24 +163,9 @@ void CentreWindow(HWND hWnd)
     }
     RECT window{};
     ::GetWindowRect(hWnd, &window);
-    const LONG width = window.right - window.left;
-    const LONG height = window.bottom - window.top;
-    LONG x = (area.left + area.right) / 2 - width / 2;
-    LONG y = (area.top + area.bottom) / 2 - height / 2;
-    // Kept inside the work area, the caption above all.
-    if (x + width > workArea.right) {
-        x = workArea.right - width;
-    }
-    if (x < workArea.left) {
-        x = workArea.left;
-    }
-    if (y + height > workArea.bottom) {
-        y = workArea.bottom - height;
-    }
-    if (y < workArea.top) {
-        y = workArea.top;
-    }
-    ::SetWindowPos(hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const sonvara::platform::ScreenPoint place = sonvara::platform::CentredInWorkArea(
+        ScreenRectOf(area), window.right - window.left, window.bottom - window.top, ScreenRectOf(workArea));
+    ::SetWindowPos(hWnd, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool SameOrigin(const RECT& a, const RECT& b) { return a.left == b.left && a.top == b.top; }

@@ -462,5 +462,44 @@ TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed) {
     CloseWithEscape(*dialog);
 }
 
+std::string Describe(const Rect& rect) {
+    return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at (" + std::to_string(rect.x) + "," +
+           std::to_string(rect.y) + ")";
+}
+
+// Dragged to a corner, partly out of the work area, the player still opens its
+// About box wholly inside it.
+TEST_F(PlayerWindow, AboutBoxStaysInsideTheWorkAreaWithThePlayerAtACorner) {
+    Start({});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    const auto area = WorkArea();
+    const auto frame = FrameGeometry(*dialog);
+    ASSERT_TRUE(area && frame);
+    const std::pair<int, int> corners[] = {
+        {area->x - frame->width / 4, area->y - frame->height / 4},
+        {area->x + area->width - frame->width * 3 / 4, area->y + area->height - frame->height / 2},
+    };
+    for (const auto& [x, y] : corners) {
+        SCOPED_TRACE("player moved to (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        MoveWindow(*dialog, x, y);
+        PollUntil([&] { return FrameGeometry(*dialog) && !Inside(*FrameGeometry(*dialog), *area); }, kWindowManagerWatch);
+        PressKey(*dialog, "shift+F10");
+        PressKeyOnFocus("o");
+        const auto about = WaitForWindow(m_player->Pid(), kAboutTitleRegex, kWindowDeadline);
+        ASSERT_TRUE(about) << "no About box";
+        // The box settles once the window manager has framed it.
+        std::optional<Rect> aboutFrame;
+        EXPECT_TRUE(PollUntil([&] { return (aboutFrame = FrameGeometry(*about)) && Inside(*aboutFrame, *area); },
+                              kWindowManagerWatch))
+            << "About box " << (aboutFrame ? Describe(*aboutFrame) : "unknown") << " in a work area of "
+            << Describe(*area) << ", the player " << Describe(FrameGeometry(*dialog).value_or(Rect{}));
+        PressKey(*about, "Escape");
+        ASSERT_TRUE(
+            PollUntil([&] { return FindWindows(m_player->Pid(), kAboutTitleRegex).empty(); }, kWindowDeadline));
+    }
+    CloseWithEscape(*dialog);
+}
+
 }  // namespace
 }  // namespace sonvara::e2e

@@ -119,6 +119,11 @@ void PressKeyOnFocus(const std::string& key) { CommandOutput("xdotool key " + Qu
 
 void Activate(WindowId window) { CommandOutput("xdotool windowactivate --sync " + std::to_string(window)); }
 
+void MoveWindow(WindowId window, int x, int y) {
+    CommandOutput("wmctrl -i -r " + std::to_string(window) + " -e 0," + std::to_string(x) + "," + std::to_string(y) +
+                  ",-1,-1");
+}
+
 void RequestClose(WindowId window) { CommandOutput("wmctrl -i -c " + std::to_string(window)); }
 
 std::vector<std::string> PropertyValues(WindowId window, const std::string& property) {

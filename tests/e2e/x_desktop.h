@@ -38,6 +38,8 @@ void PressKey(WindowId window, const std::string& key);
 // Typed into whatever has the keyboard now, such as a menu that has just opened.
 void PressKeyOnFocus(const std::string& key);
 void Activate(WindowId window);
+// Moves the window's frame as a user dragging it would, to `x`, `y` of the screen.
+void MoveWindow(WindowId window, int x, int y);
 // What the caption's close button does: the window manager asks the client to close.
 void RequestClose(WindowId window);
 
