@@ -3,9 +3,11 @@
 #include "winapi.h"
 
 #include "content_screen.h"
+#include "early_open.h"
 #include "media_device.h"
 #include "media_path.h"
 #include "open_failure.h"
+#include "posix/video_host.h"
 
 #include <map>
 #include <memory>
@@ -38,6 +40,8 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block) {
     if (!block) return MCIERR_NULL_PARAMETER_BLOCK;
     block->wDeviceID = 0;
     if (!(flags & MCI_OPEN_ELEMENT) || !block->lpstrElementName) return MCIERR_MISSING_PARAMETER;
+    // Waits for the open begun at start-up, before this open notes anything.
+    auto early = sonvara::gst::TakeEarlyDevice(block->lpstrElementName);
     if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
     sonvara::gst::OpenReport report(block->lpstrElementName);
     const auto uri = sonvara::gst::LocalFileUri(block->lpstrElementName);
@@ -46,7 +50,9 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block) {
         sonvara::gst::NoteOpenFailure("damaged file");
         return MCIERR_INVALID_FILE;
     }
-    auto device = MediaDevice::Open(*uri, sonvara::gst::FileTitle(block->lpstrElementName));
+    auto device = early ? std::move(early)
+                        : MediaDevice::Open(*uri, sonvara::gst::FileTitle(block->lpstrElementName),
+                                            sonvara::platform::GetVideoWindowHost());
     if (!device) return MCIERR_INVALID_FILE;
     DeviceTable& table = Devices();
     block->wDeviceID = ++table.lastId;

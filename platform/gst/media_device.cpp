@@ -48,8 +48,7 @@ GstClockTime QueryPosition(GstElement* pipeline) {
                : 0;
 }
 
-std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title) {
-    platform::VideoWindowHost* host = platform::GetVideoWindowHost();
+std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title, platform::VideoWindowHost* host) {
     if (!host) return nullptr;
     return std::make_unique<VideoWindow>(*host, title);
 }
@@ -64,8 +63,9 @@ std::optional<ProgramStreamSpan> ProgramStreamSpanOf(const std::string& uri) {
 
 }  // namespace
 
-std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std::string& title) {
-    std::unique_ptr<MediaDevice> device(new MediaDevice(uri, MakeVideoWindow(title)));
+std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std::string& title,
+                                               platform::VideoWindowHost* windowHost) {
+    std::unique_ptr<MediaDevice> device(new MediaDevice(uri, MakeVideoWindow(title, windowHost)));
     // An MPEG program stream plays from its first timestamp to its last; the
     // demuxer's duration misses part of that for some muxers.
     const auto span = ProgramStreamSpanOf(uri);

@@ -8,14 +8,20 @@
 #include <memory>
 #include <string>
 
+namespace sonvara::platform {
+class VideoWindowHost;
+}
+
 namespace sonvara::gst {
 
 class VideoWindow;
 
 class MediaDevice {
 public:
-    // Prerolls `uri` within a bounded time; null when it cannot be played.
-    static std::unique_ptr<MediaDevice> Open(const std::string& uri, const std::string& title);
+    // Prerolls `uri` within a bounded time; null when it cannot be played. A
+    // video's window comes from `windowHost`, none when it is null.
+    static std::unique_ptr<MediaDevice> Open(const std::string& uri, const std::string& title,
+                                             platform::VideoWindowHost* windowHost);
     ~MediaDevice();
     MediaDevice(const MediaDevice&) = delete;
     MediaDevice& operator=(const MediaDevice&) = delete;

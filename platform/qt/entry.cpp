@@ -3,6 +3,8 @@
 #include "qt_backend.h"
 #include "video_window_host.h"
 
+#include "posix/early_open.h"
+
 #include "app/command_line_tail.h"
 #include "framework.h"
 
@@ -70,6 +72,9 @@ int main(int argc, char** argv)
 {
     sonvara::qt::SetCommandLineFromArguments(argc, argv);
     SelectOffscreenPlatformWithoutDisplay();
+    LPSTR fileToOpen = CommandLineTail(GetCommandLineA());
+    // GStreamer and the file's open run while Qt starts; the dialog's open takes the device.
+    sonvara::platform::BeginOpeningEarly(fileToOpen);
     const bool haveSignalPipe = InstallShutdownSignals();
 
     // The arguments are the file to play, never options for Qt.
@@ -88,7 +93,8 @@ int main(int argc, char** argv)
 
     sonvara::qt::QtVideoWindowHost videoWindows;
     sonvara::platform::SetVideoWindowHost(&videoWindows);
-    const int status = AfxWinMain(CommandLineTail(GetCommandLineA()), SW_SHOWDEFAULT);
+    const int status = AfxWinMain(fileToOpen, SW_SHOWDEFAULT);
+    sonvara::platform::EndOpeningEarly();
     sonvara::platform::SetVideoWindowHost(nullptr);
     return status;
 }

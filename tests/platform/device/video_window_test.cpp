@@ -3,6 +3,7 @@
 // real X display (Xvfb under CTest).
 #include "winapi.h"
 
+#include "posix/early_open.h"
 #include "posix/video_host.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,6 +34,7 @@ public:
 
     std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override {
         requests.push_back({title, width, height});
+        callingThreads.push_back(std::this_thread::get_id());
         const Window window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0,
                                                   static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
         XStoreName(m_display, window, title.c_str());
@@ -47,6 +50,7 @@ public:
     }
 
     std::vector<WindowRequest> requests;
+    std::vector<std::thread::id> callingThreads;  // of each window request
     std::vector<std::uintptr_t> created;
     std::vector<std::uintptr_t> destroyed;
 
@@ -92,6 +96,20 @@ TEST_F(VideoWindow, AVideoGetsOneWindowTitledWithItsFileNameAtItsSize) {
     EXPECT_TRUE(m_host.destroyed.empty());
     EXPECT_EQ(Close(id), 0u);
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
+}
+
+TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread) {
+    const std::string path = MediaFile("clip.avi");
+    sonvara::platform::BeginOpeningEarly(path.c_str());
+    const MCIDEVICEID id = OpenElement(path);
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(m_host.requests.size(), 1u);
+    EXPECT_EQ(m_host.callingThreads[0], std::this_thread::get_id()) << "the window was made on the worker";
+    EXPECT_EQ(m_host.requests[0].title, "clip.avi");
+    EXPECT_EQ(m_host.requests[0].width, 160);
+    EXPECT_EQ(Close(id), 0u);
+    EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
+    sonvara::platform::EndOpeningEarly();
 }
 
 TEST_F(VideoWindow, SoundAloneAsksForNoWindow) {

@@ -1,0 +1,148 @@
+// The device opened on the start-up's worker thread and taken over by the
+// first open of the same path answers as one opened there: the same length,
+// stopped at 0 (an MPEG program stream too), playing to exactly its length,
+// seeking to the target. An open of another path is not handed the early one.
+#include "winapi.h"
+
+#include "early_open.h"
+#include "posix/early_open.h"
+#include "test_media.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace sonvara::test_media {
+void PrintTo(MediaKind kind, std::ostream* out) { *out << KindName(kind); }
+}  // namespace sonvara::test_media
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using sonvara::test_media::MediaKind;
+
+constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
+constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+
+std::string MediaFile(MediaKind kind) {
+    const char* dir = std::getenv("SONVARA_TEST_MEDIA_DIR");
+    return (std::filesystem::path(dir ? dir : ".") / std::string(sonvara::test_media::MediaFileName(kind))).string();
+}
+
+bool PollUntil(const std::function<bool()>& condition) {
+    const auto deadline = Clock::now() + kPlaybackDeadline;
+    while (!condition()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    return true;
+}
+
+MCIDEVICEID Open(const std::string& path) {
+    MCI_OPEN_PARMSA block{};
+    block.lpstrElementName = path.c_str();
+    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
+    return block.wDeviceID;
+}
+
+DWORD Status(MCIDEVICEID id, DWORD item) {
+    MCI_STATUS_PARMS block{};
+    block.dwItem = item;
+    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
+    return static_cast<DWORD>(block.dwReturn);
+}
+
+DWORD Length(MCIDEVICEID id) { return Status(id, MCI_STATUS_LENGTH); }
+DWORD Position(MCIDEVICEID id) { return Status(id, MCI_STATUS_POSITION); }
+bool IsPlaying(MCIDEVICEID id) { return Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; }
+
+MCIERROR Simple(MCIDEVICEID id, UINT command) {
+    MCI_GENERIC_PARMS block{};
+    return mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+MCIERROR SeekTo(MCIDEVICEID id, DWORD targetMs) {
+    MCI_SEEK_PARMS block{};
+    block.dwTo = targetMs;
+    return mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+// The length a device opened the ordinary way reports for `path`.
+DWORD LengthOfAnOrdinaryOpen(const std::string& path) {
+    const MCIDEVICEID id = Open(path);
+    const DWORD length = id ? Length(id) : 0;
+    if (id) Simple(id, MCI_CLOSE);
+    return length;
+}
+
+class EarlyOpen : public testing::TestWithParam<MediaKind> {
+protected:
+    void TearDown() override { sonvara::platform::EndOpeningEarly(); }
+};
+
+TEST_P(EarlyOpen, TheHandedOverDeviceKeepsTheContract) {
+    const std::string path = MediaFile(GetParam());
+    sonvara::platform::BeginOpeningEarly(path.c_str());
+    const MCIDEVICEID id = Open(path);
+    ASSERT_NE(id, 0u);
+    const DWORD length = Length(id);
+    EXPECT_EQ(Position(id), 0u) << "not at the start at open";
+    EXPECT_FALSE(IsPlaying(id));
+    EXPECT_EQ(length, LengthOfAnOrdinaryOpen(path)) << "another length than an open on this thread";
+
+    ASSERT_EQ(Simple(id, MCI_PLAY), 0u);
+    EXPECT_TRUE(PollUntil([&] { return !IsPlaying(id); })) << "never came to its end";
+    EXPECT_EQ(Position(id), length) << "did not stop exactly at its length";
+
+    ASSERT_EQ(SeekTo(id, length / 2), 0u);
+    EXPECT_EQ(Position(id), length / 2);
+    EXPECT_FALSE(IsPlaying(id));
+    EXPECT_EQ(Simple(id, MCI_CLOSE), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EarlyOpen,
+                         testing::Values(MediaKind::Wav, MediaKind::Midi, MediaKind::Avi, MediaKind::Mpg,
+                                         MediaKind::Ogg),
+                         [](const testing::TestParamInfo<MediaKind>& kind) {
+                             return std::string(sonvara::test_media::KindName(kind.param));
+                         });
+
+TEST(EarlyOpenHandOver, OnlyTheFirstTakerOfTheSamePathGetsTheDevice) {
+    const std::string path = MediaFile(MediaKind::Wav);
+    sonvara::platform::BeginOpeningEarly(path.c_str());
+    EXPECT_NE(sonvara::gst::TakeEarlyDevice(path.c_str()), nullptr);
+    EXPECT_EQ(sonvara::gst::TakeEarlyDevice(path.c_str()), nullptr) << "handed over twice";
+
+    sonvara::platform::BeginOpeningEarly(path.c_str());
+    EXPECT_EQ(sonvara::gst::TakeEarlyDevice(MediaFile(MediaKind::Ogg).c_str()), nullptr) << "handed to another path";
+    EXPECT_EQ(sonvara::gst::TakeEarlyDevice(path.c_str()), nullptr) << "kept after another path's open";
+}
+
+TEST(EarlyOpenOfAnotherPath, AnOpenOfAnotherPathOpensThatPathAndTheEarlyOneIsDropped) {
+    const std::string early = MediaFile(MediaKind::Avi);
+    const std::string asked = MediaFile(MediaKind::Wav);
+    sonvara::platform::BeginOpeningEarly(early.c_str());
+    const MCIDEVICEID id = Open(asked);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(Length(id), LengthOfAnOrdinaryOpen(asked));
+    Simple(id, MCI_CLOSE);
+    // The early device went with the first open: the next one of its path opens afresh.
+    const MCIDEVICEID again = Open(early);
+    ASSERT_NE(again, 0u);
+    EXPECT_EQ(Position(again), 0u);
+    Simple(again, MCI_CLOSE);
+    sonvara::platform::EndOpeningEarly();
+}
+
+TEST(EarlyOpenOfNothing, NoFileNamedOpensNothingAndTheFirstOpenStillFails) {
+    sonvara::platform::BeginOpeningEarly("");
+    EXPECT_EQ(Open(""), 0u);
+    sonvara::platform::EndOpeningEarly();
+}
+
+}  // namespace
