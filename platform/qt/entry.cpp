@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -73,6 +74,9 @@ int main(int argc, char** argv)
     sonvara::qt::SetCommandLineFromArguments(argc, argv);
     SelectOffscreenPlatformWithoutDisplay();
     LPSTR fileToOpen = CommandLineTail(GetCommandLineA());
+    // Qt sets the locale from the environment as it starts; set here first, it
+    // does not change under the worker thread's feet.
+    std::setlocale(LC_ALL, "");
     // GStreamer and the file's open run while Qt starts; the dialog's open takes the device.
     sonvara::platform::BeginOpeningEarly(fileToOpen);
     const bool haveSignalPipe = InstallShutdownSignals();
