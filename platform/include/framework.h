@@ -8,19 +8,13 @@
 #include <cstddef>
 
 #include "cstring.h"
+#include "platform_conventions.h"
 #include "winapi.h"
 
 #define afx_msg
 
 // The framework's help command, sent to the main window on F1.
 #define ID_HELP 0xE146
-
-// The separator between a path's directories and its file name on this platform.
-#ifdef _WIN32
-inline constexpr char kDirectorySeparator = '\\';
-#else
-inline constexpr char kDirectorySeparator = '/';
-#endif
 
 class CCmdTarget;
 class CWnd;
