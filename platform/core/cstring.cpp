@@ -5,19 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 CString::CString(LPCSTR text) : m_text(text ? text : "") {}
 
 CString& CString::operator=(LPCSTR text)
 {
     m_text = text ? text : "";
-    return *this;
-}
-
-CString& CString::operator+=(const CString& other)
-{
-    m_text += other.m_text;
     return *this;
 }
 
@@ -32,9 +25,9 @@ void CString::Format(LPCSTR format, ...)
     if (length < 0) {
         m_text.clear();
     } else {
-        std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        m_text.assign(buffer.data(), static_cast<std::size_t>(length));
+        // The string's own terminator takes the NUL that vsnprintf writes.
+        m_text.resize(static_cast<std::size_t>(length));
+        std::vsnprintf(m_text.data(), m_text.size() + 1, format, args);
     }
     va_end(args);
 }
@@ -61,12 +54,6 @@ void CString::MakeUpper()
 int CString::Find(LPCSTR sub) const
 {
     const auto index = m_text.find(sub ? sub : "");
-    return index == std::string::npos ? -1 : static_cast<int>(index);
-}
-
-int CString::Find(char ch) const
-{
-    const auto index = m_text.find(ch);
     return index == std::string::npos ? -1 : static_cast<int>(index);
 }
 

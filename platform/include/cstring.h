@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform_conventions.h"
 #include "winapi.h"
 
 class CString {
@@ -13,7 +14,6 @@ public:
     CString(const std::string& text) : m_text(text) {}  // NOLINT(google-explicit-constructor)
 
     CString& operator=(LPCSTR text);
-    CString& operator+=(const CString& other);
 
     operator LPCSTR() const { return m_text.c_str(); }  // NOLINT(google-explicit-constructor)
     int GetLength() const { return static_cast<int>(m_text.size()); }
@@ -21,14 +21,13 @@ public:
     void Empty() { m_text.clear(); }
 
     // printf-style formatting; the result replaces the string's text.
-    void Format(LPCSTR format, ...);
+    [[gnu::format(SONVARA_PRINTF_DIALECT, 2, 3)]] void Format(LPCSTR format, ...);
     // Loads the string resource `id`; FALSE (and an empty string) when there is none.
     BOOL LoadString(UINT id);
     // Upper-cases the letters a to z in place; every other byte stays.
     void MakeUpper();
     // Index of the first occurrence of `sub`, or -1; exact, case-sensitive.
     int Find(LPCSTR sub) const;
-    int Find(char ch) const;
 
     // Writable buffer of at least `minLength` characters; ReleaseBuffer then
     // takes the text up to its first NUL (or `newLength` characters).
