@@ -15,9 +15,26 @@ install(TARGETS sonvara RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 configure_file(${PROJECT_SOURCE_DIR}/docs/sonvara.1.in ${PROJECT_BINARY_DIR}/sonvara.1 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/sonvara.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# A path as one argument of a desktop entry's Exec: a percent sign doubled, the
+# path quoted when it holds a character the format reserves (with \ " ` $
+# escaped inside the quotes), and every backslash written twice for the
+# format's string escapes, which a reader undoes first.
+function(sonvara_desktop_exec_argument path out)
+  set(argument "${path}")
+  string(REPLACE "%" "%%" argument "${argument}")
+  if(path MATCHES "[] \t\n\"'\\\\<>~|&;$*?#()`[]")
+    foreach(character "\\" "\"" "`" "$")
+      string(REPLACE "${character}" "\\${character}" argument "${argument}")
+    endforeach()
+    set(argument "\"${argument}\"")
+  endif()
+  string(REPLACE "\\" "\\\\" argument "${argument}")
+  set(${out} "${argument}" PARENT_SCOPE)
+endfunction()
+
 # The entry names the program by its full path, as its directory need not be on
 # PATH (~/.local/bin is not on every user's); the prefix is the one configured.
-set(SONVARA_INSTALLED_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/sonvara)
+sonvara_desktop_exec_argument("${CMAKE_INSTALL_FULL_BINDIR}/sonvara" SONVARA_INSTALLED_PROGRAM)
 configure_file(${PROJECT_SOURCE_DIR}/res/sonvara.desktop.in ${PROJECT_BINARY_DIR}/sonvara.desktop @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/sonvara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

@@ -3,17 +3,25 @@
 # there: the desktop entry, the themed icons, the AppStream metadata and the
 # manual page, each listed in the install manifest, plus the entry's MIME list
 # against the media the device contract plays.
+# Last, an entry configured for a prefix with a blank and an apostrophe must
+# still launch the program there, with PATH not holding it.
 # Usage: installed_files_test.sh <build dir> <source dir> <test media dir>
 set -uo pipefail
 
 readonly kIconSizesPx=(16 24 32 48 64 128 256)
 readonly kAppId=org.sonvara.sonvara
+readonly kLaunchDeadlineS=20
 
 build=$1
 source=$2
 media=$3
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+launched=""
+cleanup() {
+  if [ -n "$launched" ]; then kill -TERM "$launched" 2>/dev/null || true; fi
+  rm -rf "$stage"
+}
+trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -93,6 +101,38 @@ for offered in "${listed[@]}"; do
   printf '%s\n' "${played[@]}" | grep -qxF "$type" ||
     fail "MimeType lists $offered ($type), a kind the device contract does not play"
 done
+
+# ---- an entry for an awkward prefix launches the program installed there
+odd_prefix="$stage/Tom's music"
+odd_build=$stage/odd-build
+if cmake -S "$source" -B "$odd_build" -DSONVARA_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$odd_prefix" \
+  >"$stage/odd-configure.log" 2>&1; then
+  desktop-file-validate "$odd_build/sonvara.desktop" || fail "desktop-file-validate on the entry for '$odd_prefix'"
+  install -D "$build/sonvara" "$odd_prefix/bin/sonvara"
+  (cd "$stage" && env -u DISPLAY -u WAYLAND_DISPLAY PATH=/usr/bin:/bin \
+    SONVARA_AUDIO_SINK="fakesink sync=true" gio launch "$odd_build/sonvara.desktop" "$media/tone.wav") ||
+    fail "gio launch of the entry for '$odd_prefix'"
+  # The launched player is found by its executable, which only it has.
+  deadline=$((SECONDS + kLaunchDeadlineS))
+  while [ -z "$launched" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    for exe in /proc/[0-9]*/exe; do
+      if [ "$(readlink "$exe" 2>/dev/null)" = "$odd_prefix/bin/sonvara" ]; then
+        launched=${exe#/proc/}
+        launched=${launched%/exe}
+      fi
+    done
+    [ -n "$launched" ] || sleep 0.1
+  done
+  if [ -n "$launched" ]; then
+    tr '\0' '\n' <"/proc/$launched/cmdline" | sed -n 2p | grep -qxF "$media/tone.wav" ||
+      fail "the entry for '$odd_prefix' did not pass the file: $(tr '\0' ' ' <"/proc/$launched/cmdline")"
+  else
+    fail "the entry for '$odd_prefix' started no $odd_prefix/bin/sonvara within ${kLaunchDeadlineS} s"
+  fi
+else
+  cat "$stage/odd-configure.log"
+  fail "configuring for the prefix '$odd_prefix'"
+fi
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed"
