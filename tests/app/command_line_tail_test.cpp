@@ -69,11 +69,20 @@ TEST(CommandLineTail, NullGivesAnEmptyTail)
     EXPECT_STREQ(tail, "");
 }
 
-TEST(CommandLineTail, NoByteIsALeadByteOnLinux)
+// Linux hands the program UTF-8, which has no lead bytes: whatever byte comes
+// last in a quoted program name, its closing quote still ends the name.
+TEST(CommandLineTail, OnLinuxNoByteTakesTheClosingQuoteAlong)
 {
-    for (int value = 0; value <= 0xFF; ++value) {
-        EXPECT_FALSE(IsDBCSLeadByte(static_cast<BYTE>(value))) << value;
+    constexpr int kQuote = '"';
+    for (int value = 1; value <= 0xFF; ++value) {
+        if (value == kQuote) {
+            continue;
+        }
+        std::string commandLine = std::string("\"/opt/my player") + static_cast<char>(value) + "\" song.mid";
+        EXPECT_STREQ(CommandLineTail(commandLine.data()), "song.mid") << "last byte " << value;
     }
+    std::string utf8 = "\"/opt/M\xC3\xBCsik/sonvara\" \xC3\xA9t\xC3\xA9.mid";
+    EXPECT_STREQ(CommandLineTail(utf8.data()), "\xC3\xA9t\xC3\xA9.mid");
 }
 
 }  // namespace

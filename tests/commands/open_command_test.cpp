@@ -137,22 +137,36 @@ TEST_F(OpenCommandTest, ConfirmingTheLoadedFileOpensItAnewFromTheStart)
     });
 }
 
+// The file dialog's filters, whole: the list's description with the patterns
+// Qt applies after it ("*.*" as "*", so that names without an extension show).
+struct Filter {
+    const char* description;
+    const char* patterns;
+    std::string Whole() const { return std::string(description) + " (" + patterns + ")"; }
+};
+
+constexpr Filter kMidi{"Midi Files (*.mid)", "*.mid"};
+constexpr Filter kMpeg{"Mpeg Files (*.mpeg)", "*.mpeg"};
+constexpr Filter kMpg{"Mpg Files (*.mpg)", "*.mpg"};
+constexpr Filter kWave{"Wave Files (*.wav)", "*.wav"};
+constexpr Filter kAvi{"Avi Files (*.avi)", "*.avi"};
+constexpr Filter kAll{"All Files (*.*)", "*"};
+
 struct KindCase {
     const char* startName;
     MCIDEVICEID openDevice;
-    const char* activeFilter;
-    std::vector<const char*> order;
+    std::vector<Filter> filters;  // the first is the one selected
 };
 
 TEST_F(OpenCommandTest, OpensWithTheFilterOfTheLoadedKind)
 {
     const KindCase cases[] = {
-        {"song.mid", kDevice, "Midi Files (*.mid)", {"Midi", "Mpeg", "Mpg", "Wave", "Avi", "All"}},
-        {"tone.wav", kDevice, "Wave Files (*.wav)", {"Wave", "Mpeg", "Mpg", "Midi", "Avi", "All"}},
-        {"clip.avi", kDevice, "Avi Files (*.avi)", {"Avi", "Mpg", "Mpeg", "Midi", "Wave", "All"}},
-        {"movie.mpeg", kDevice, "Mpeg Files (*.mpeg)", {"Mpeg", "Mpg", "Avi", "Midi", "Wave", "All"}},
-        {"movie.mpg", kDevice, "Mpg Files (*.mpg)", {"Mpg", "Mpeg", "Avi", "Midi", "Wave", "All"}},
-        {"clip.avi", 0, "Midi Files (*.mid)", {"Midi", "Mpeg", "Mpg", "Wave", "Avi", "All"}},
+        {"song.mid", kDevice, {kMidi, kMpeg, kMpg, kWave, kAvi, kAll}},
+        {"tone.wav", kDevice, {kWave, kMpeg, kMpg, kMidi, kAvi, kAll}},
+        {"clip.avi", kDevice, {kAvi, kMpg, kMpeg, kMidi, kWave, kAll}},
+        {"movie.mpeg", kDevice, {kMpeg, kMpg, kAvi, kMidi, kWave, kAll}},
+        {"movie.mpg", kDevice, {kMpg, kMpeg, kAvi, kMidi, kWave, kAll}},
+        {"clip.avi", 0, {kMidi, kMpeg, kMpg, kWave, kAvi, kAll}},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.startName << (c.openDevice == 0 ? " (not opened)" : ""));
@@ -169,12 +183,17 @@ TEST_F(OpenCommandTest, OpensWithTheFilterOfTheLoadedKind)
                 },
                 m_folder.path());
         });
-        EXPECT_TRUE(active.startsWith(QString::fromUtf8(c.activeFilter))) << active.toStdString();
-        ASSERT_EQ(filters.size(), static_cast<qsizetype>(c.order.size()));
-        for (std::size_t i = 0; i < c.order.size(); ++i) {
-            EXPECT_TRUE(filters[static_cast<qsizetype>(i)].startsWith(QString::fromUtf8(c.order[i])))
-                << filters[static_cast<qsizetype>(i)].toStdString();
+        // The dialog hides a filter's patterns, and names the selected one by what it shows.
+        EXPECT_EQ(active.toStdString(), c.filters.front().description);
+        std::vector<std::string> shown;
+        for (const QString& filter : filters) {
+            shown.push_back(filter.toStdString());
         }
+        std::vector<std::string> expected;
+        for (const Filter& filter : c.filters) {
+            expected.push_back(filter.Whole());
+        }
+        EXPECT_EQ(shown, expected);
     }
 }
 

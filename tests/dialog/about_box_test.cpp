@@ -55,13 +55,9 @@ protected:
 
 TEST_F(AboutBoxTest, ShowsItsTemplateTexts)
 {
-    std::vector<std::string> expectedTexts;
-    const auto& script = *sonvara::qt::EmbeddedScript();
-    for (const auto& control : script.dialogs.at(IDD_ABOUTBOX).controls) {
-        if (control.className == "Static" && !control.text.empty()) {
-            expectedTexts.push_back(control.text);
-        }
-    }
+    // Name and version, author and date, contact, distribution terms.
+    std::vector<std::string> expectedTexts{"Sonvara, Version 1.0", "By the Sonvara team, 2026",
+                                           "Contact: sonvara@example.org", "Free to copy and share unchanged."};
     std::vector<std::string> shownTexts;
     bool hasIcon = false;
     bool hasOk = false;
@@ -80,8 +76,6 @@ TEST_F(AboutBoxTest, ShowsItsTemplateTexts)
     RunPlayer(kStartFile, OpenAbout);
 
     EXPECT_EQ(about.Seen(), 1);
-    ASSERT_GE(expectedTexts.size(), 4U);
-    EXPECT_EQ(expectedTexts.front(), "Sonvara, Version 1.0");
     std::sort(expectedTexts.begin(), expectedTexts.end());
     std::sort(shownTexts.begin(), shownTexts.end());
     EXPECT_EQ(shownTexts, expectedTexts);

@@ -58,6 +58,25 @@ const ClosePath kClosePaths[] = {
      IDCANCEL, false},
 };
 
+// A player that counts how often its OK or Cancel handling, the end of the dialog, has run.
+class EndCountingPlayer : public PlayerUnderTest {
+public:
+    using PlayerUnderTest::PlayerUnderTest;
+    int ends = 0;
+
+protected:
+    void OnOK() override
+    {
+        ++ends;
+        PlayerUnderTest::OnOK();
+    }
+    void OnCancel() override
+    {
+        ++ends;
+        PlayerUnderTest::OnCancel();
+    }
+};
+
 class ClosePathTest : public testing::TestWithParam<ClosePath> {
 protected:
     void SetUp() override
@@ -73,12 +92,14 @@ TEST_P(ClosePathTest, ReleasesTheDeviceAndTheTimerBeforeTheDialogEnds)
     const ClosePath& path = GetParam();
     HWND window = nullptr;
     bool ran = false;
-    const INT_PTR result = RunPlayer(kStartFile, [&](PlayerUnderTest& player) {
+    int endsRightAfterTheClose = -1;
+    EndCountingPlayer counting([&](PlayerUnderTest& player) {
         ran = true;
         window = player.m_hWnd;
         ASSERT_EQ(ClosesSent(), 0);
 
         path.close(player);
+        endsRightAfterTheClose = counting.ends;
 
         EXPECT_TRUE(IsWindow(window)) << "released while the window still exists";
         EXPECT_EQ(ClosesSent(), 1);
@@ -88,7 +109,10 @@ TEST_P(ClosePathTest, ReleasesTheDeviceAndTheTimerBeforeTheDialogEnds)
         EXPECT_EQ(player.EndRequested(), true);
         Recorder().ClearCommands();
     });
+    const INT_PTR result = RunPlayer(counting, kStartFile);
     ASSERT_TRUE(ran);
+    EXPECT_EQ(endsRightAfterTheClose, path.endsAtOnce ? 1 : 0);
+    EXPECT_EQ(counting.ends, 1) << "the dialog ends once, by its posted cancel where there is one";
     EXPECT_EQ(result, path.expectedResult);
     EXPECT_TRUE(Recorder().Commands().empty()) << "nothing is sent after the release";
     EXPECT_FALSE(IsWindow(window));

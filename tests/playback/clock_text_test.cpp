@@ -27,7 +27,12 @@ TEST(ClockText, HoursMinutesSecondsWithSecondsCutAndHoursUnwrapped)
     for (const ClockCase& c : cases) {
         EXPECT_EQ(std::string(ClockText(c.ms)), c.text) << c.ms << " ms";
     }
-    EXPECT_STREQ(kZeroClockText, "00:00:00");
+}
+
+// The text the labels show with nothing loaded is the clock of no time at all.
+TEST(ClockText, ZeroClockTextIsTheClockOfZero)
+{
+    EXPECT_EQ(std::string(ClockText(0)), kZeroClockText);
 }
 
 }  // namespace

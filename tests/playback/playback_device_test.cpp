@@ -215,24 +215,37 @@ TEST_P(PlaybackDeviceKinds, WithCycleOffTheMediumRestsAtItsEnd)
 INSTANTIATE_TEST_SUITE_P(Kinds, PlaybackDeviceKinds, ::testing::Values(MediaKind::Wav, MediaKind::Midi, MediaKind::Avi),
                          KindCaseName);
 
+// Where the medium was seen to play, and when.
+struct Sighting {
+    Clock::time_point at;
+    DWORD positionMs = 0;
+};
+
 TEST_F(PlaybackDevice, WithCycleOnTheEndPlaysAgainFromTheStartWithinASecond)
 {
-    auto endSeen = std::make_shared<Clock::time_point>();
+    // The end itself may pass between two looks; the pause is what the time
+    // between a look before it and one after it leaves beyond what played.
+    auto beforeTheEnd = std::make_shared<Sighting>();
+    auto afterTheEnd = std::make_shared<Sighting>();
     Run(Medium(MediaKind::Wav),
         {
-            WaitFor("near the end", [](PlayerUnderTest& p) { return Position(p) + 300 >= p.m_dwLength; }),
+            WaitFor("near the end",
+                    [=](PlayerUnderTest& p) {
+                        const DWORD position = Position(p);
+                        *beforeTheEnd = {Clock::now(), position};
+                        return Playing(p) && position + 300 >= p.m_dwLength;
+                    }),
             WaitFor("playing again from the start",
                     [=](PlayerUnderTest& p) {
-                        if (*endSeen == Clock::time_point{} && AtEnd(p)) {
-                            *endSeen = Clock::now();
-                        }
-                        return Playing(p) && Position(p) < p.m_dwLength / 2;
+                        const DWORD position = Position(p);
+                        *afterTheEnd = {Clock::now(), position};
+                        return Playing(p) && position < p.m_dwLength / 2;
                     }),
             Do("the pause was a tick at most",
                [=](PlayerUnderTest& p) {
-                   if (*endSeen != Clock::time_point{}) {
-                       EXPECT_LE(Clock::now() - *endSeen, kOneTickMs);
-                   }
+                   const milliseconds played{(p.m_dwLength - beforeTheEnd->positionMs) + afterTheEnd->positionMs};
+                   const auto pause = std::chrono::duration_cast<milliseconds>(afterTheEnd->at - beforeTheEnd->at) - played;
+                   EXPECT_LE(pause, kOneTickMs + milliseconds(kPositionToleranceMs)) << "played " << played.count() << " ms";
                    EXPECT_LT(p.SliderPos(), static_cast<int>(p.m_dwLength) / 2);
                }),
         });

@@ -664,7 +664,8 @@ TEST(DeviceSpecialFiles, UnreadableFileFails) {
     EXPECT_EQ(OpenElement("locked.wav"), 0u);
 }
 
-// Files damaged after their header open or not; either way the device never hangs.
+// Files damaged after their header open or not; either way the device never
+// hangs. A WAV cut halfway keeps its whole header and half its samples: it opens.
 TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
     ScratchDirectory scratch;
     std::string leftOut;
@@ -678,6 +679,9 @@ TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
         const std::string name = "half-" + fs::path(MediaFile(kind)).filename().string();
         WriteFile(name, whole.substr(0, whole.size() / 2));
         OpenDevice device(name);
+        if (kind == "WAV") {
+            ASSERT_NE(device.id(), 0u) << "a WAV cut after its header";
+        }
         if (!device.id()) continue;
         const DWORD length = Length(device.id());
         ASSERT_EQ(Play(device.id()), 0u);

@@ -42,18 +42,18 @@ trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 wait_for has_player_window || fail "no dialog named Sonvara appeared"
 echo "end_to_end: the dialog appeared"
-if [ -n "${PULSE_SERVER:-}${XDG_RUNTIME_DIR:-}" ] && pactl info >/dev/null 2>&1; then
-  wait_for plays_sound || fail "no sound reached the sound server"
-  echo "end_to_end: the sound plays"
-else
-  echo "end_to_end: no sound server, the sound is not checked"
-fi
+# The session always has a sound server: without one the sound would go unchecked.
+pactl info >/dev/null 2>&1 || fail "no sound server answers (pactl info), so the sound cannot be checked"
+wait_for plays_sound || fail "no sound reached the sound server"
+echo "end_to_end: the sound plays"
 
 window=$(player_window)
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
 xdotool key --window "$window" Escape
 process_ended() { ! kill -0 "$pid" 2>/dev/null; }
 wait_for process_ended || fail "Escape did not end the process"
-wait "$pid" || true
 trap - EXIT
-echo "end_to_end: Escape ended the process"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "end_to_end: Escape ended the process, with status 0"
