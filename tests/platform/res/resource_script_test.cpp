@@ -1,15 +1,20 @@
-// The resource script as the Linux build reads it: the real templates, strings
-// and version, then the reader's handling of the language and of bad input.
+// The resource script as the Linux build reads it: the real templates,
+// strings, icon and version held to what the Windows resource compiler makes of
+// the same script, then the reader's handling of the language and of bad input.
 #include "resource_script.h"
 
 #include "../../support/case_name.h"
+#include "../../support/compiled_resources.h"
+#include "resource.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <optional>
 #include <string>
@@ -22,6 +27,13 @@ using sonvara::res::ControlTemplate;
 using sonvara::res::DialogTemplate;
 using sonvara::res::ParseResourceScript;
 using sonvara::res::ResourceScript;
+using sonvara::test::CompiledControl;
+using sonvara::test::CompiledResource;
+using sonvara::test::CompiledResources;
+using sonvara::test::CompiledVersion;
+using sonvara::test::FindResource;
+using sonvara::test::NameOrOrdinal;
+using sonvara::test::ReadCompiledResources;
 
 std::string ReadResourceFile(const char* name) {
     std::ifstream file(std::filesystem::path(SONVARA_RES_DIR) / name, std::ios::binary);
@@ -51,156 +63,217 @@ const ResourceScript& RealResources() {
     return resources;
 }
 
-constexpr int kMainDialogId = 102;
-constexpr int kAboutBoxId = 100;
-constexpr int kIconId = 128;
-constexpr int kAboutEntryStringId = 101;
-constexpr int kGermanLanguage = 0x0407;
+// ---- The real script against what the Windows resource compiler makes of it ----
 
-// Styles are the values the Windows resource compiler writes for the script,
-// so a wrong constant on our side shows here as well as a wrong template.
-struct ExpectedControl {
-    const char* symbol;  // the identifier's name in resource.h; null for a system one
-    int id;
-    const char* className;
-    const char* text;
-    std::uint32_t style;
-    std::uint32_t exStyle;
-    int x, y, cx, cy;
-    int iconId = 0;
-};
+std::vector<std::uint8_t> ReadBinary(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
-const ExpectedControl kMainDialogControls[] = {
-    {"IDC_PLAY", 1000, "Button", "Play", 0x50010000, 0, 2, 28, 34, 12},
-    {"IDC_STOP", 1001, "Button", "Stop", 0x50010000, 0, 38, 28, 34, 12},
-    {"IDC_REPLAY", 1003, "Button", "Replay", 0x50010000, 0, 74, 28, 34, 12},
-    {"IDC_CYCLE", 1004, "Button", "Cycle", 0x50010003, 0, 110, 29, 34, 10},
-    {"IDC_OPEN", 1005, "Button", "Open", 0x50010000, 0, 2, 42, 34, 12},
-    {"IDC_VOLUME", 1006, "Button", "Volume", 0x50010000, 0, 38, 42, 34, 12},
-    {nullptr, 1, "Button", "Close", 0x50010001, 0, 74, 42, 71, 12},
-    {"IDC_POSITION", 1007, "msctls_trackbar32", "", 0x50010018, 0, 2, 15, 69, 11},
-    {"IDC_TIMEFRAME", 1002, "Static", "", 0x50020001, 0x00020000, 74, 15, 71, 11},
-    {"IDC_SLASH", 1012, "Static", "/", 0x50020001, 0, 105, 16, 8, 8},
-    {"IDC_TITLE", 1017, "Static", "No title", 0x50020201, 0x00020000, 2, 2, 143, 11},
-    {"IDC_LENGTH", 1019, "Static", "00:00:00", 0x50020001, 0, 113, 16, 28, 8},
-    {"IDC_CURRENT", 1020, "Static", "00:00:00", 0x50020201, 0, 76, 16, 29, 8},
-};
-
-const ExpectedControl kAboutBoxControls[] = {
-    {"IDC_STATIC", -1, "Static", "", 0x50000003, 0, 11, 17, 21, 20, kIconId},
-    {"IDC_STATIC", -1, "Static", "Sonvara, Version 1.0", 0x50020080, 0, 40, 10, 119, 8},
-    {"IDC_STATIC", -1, "Static", "By the Sonvara team, 2026", 0x50020000, 0, 40, 25, 119, 8},
-    {nullptr, 1, "Button", "OK", 0x50030001, 0, 178, 7, 32, 14},
-    {"IDC_STATIC", -1, "Static", "Contact: sonvara@example.org", 0x50020000, 0, 40, 37, 119, 8},
-    {"IDC_STATIC", -1, "Static", "Free to copy and share unchanged.", 0x50020000, 0, 40, 49, 119, 8},
-};
-
-template <std::size_t N>
-void ExpectControls(const DialogTemplate& dialog, const ExpectedControl (&expected)[N]) {
-    ASSERT_EQ(dialog.controls.size(), N);
-    for (std::size_t i = 0; i < N; ++i) {
-        const ExpectedControl& want = expected[i];
-        const ControlTemplate& got = dialog.controls[i];
-        SCOPED_TRACE(testing::Message() << "control " << i << " \"" << want.text << "\"");
-        if (want.symbol != nullptr) {
-            EXPECT_EQ(RealResources().symbols.at(want.symbol), want.id);
+// res/sonvara.rc compiled by windres at build time: the oracle the reader is held to.
+const CompiledResources& Compiled() {
+    static const CompiledResources compiled = [] {
+        if (std::string_view(SONVARA_COMPILED_RES).empty()) {
+            ADD_FAILURE() << "no compiled resources: the build found no i686-w64-mingw32-windres "
+                             "(binutils-mingw-w64-i686, which scripts/install-deps.sh installs)";
+            return CompiledResources{};
         }
-        EXPECT_EQ(got.id, want.id);
-        EXPECT_EQ(got.className, want.className);
-        EXPECT_EQ(got.text, want.text);
-        EXPECT_EQ(got.style, want.style) << std::hex << got.style;
-        EXPECT_EQ(got.exStyle, want.exStyle) << std::hex << got.exStyle;
+        std::string error;
+        std::optional<CompiledResources> read = ReadCompiledResources(ReadBinary(SONVARA_COMPILED_RES), &error);
+        if (!read) {
+            ADD_FAILURE() << SONVARA_COMPILED_RES << ": " << error;
+            return CompiledResources{};
+        }
+        return *read;
+    }();
+    return compiled;
+}
+
+constexpr std::uint16_t kDialogType = 5;
+constexpr std::uint16_t kVersionType = 16;
+
+// The predefined window classes, which the compiler writes as numbers.
+std::string ClassName(const NameOrOrdinal& windowClass) {
+    if (!windowClass.ordinal) return windowClass.text;
+    switch (*windowClass.ordinal) {
+    case 0x0080: return "Button";
+    case 0x0081: return "Edit";
+    case 0x0082: return "Static";
+    case 0x0083: return "ListBox";
+    case 0x0084: return "ScrollBar";
+    case 0x0085: return "ComboBox";
+    default: return "#" + std::to_string(*windowClass.ordinal);
+    }
+}
+
+std::string Upper(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+std::string DottedVersion(std::uint32_t high, std::uint32_t low) {
+    return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." + std::to_string(low >> 16) + "." +
+           std::to_string(low & 0xFFFF);
+}
+
+TEST(RealScript, HasTheCompiledDialogs) {
+    std::vector<int> read, compiled;
+    for (const auto& [id, dialog] : RealResources().dialogs) read.push_back(id);
+    for (const auto& [id, dialog] : Compiled().dialogs) compiled.push_back(id);
+    EXPECT_EQ(read, compiled);
+    EXPECT_FALSE(compiled.empty());
+}
+
+void ExpectControlAsCompiled(const ControlTemplate& got, const CompiledControl& want) {
+    EXPECT_EQ(got.id, want.id);
+    // Window classes are named without regard to case; windres writes them in capitals.
+    EXPECT_EQ(Upper(got.className), Upper(ClassName(want.windowClass)));
+    if (want.title.ordinal) {
+        // An icon control's title is the number of the icon it shows.
+        EXPECT_EQ(got.iconId, *want.title.ordinal);
+        EXPECT_EQ(got.text, "");
+    } else {
+        EXPECT_EQ(got.iconId, 0);
+        EXPECT_EQ(got.text, want.title.text);
+    }
+    EXPECT_EQ(got.style, want.style) << std::hex << got.style << " compiled " << want.style;
+    EXPECT_EQ(got.exStyle, want.exStyle) << std::hex << got.exStyle << " compiled " << want.exStyle;
+    EXPECT_EQ(got.x, want.x);
+    EXPECT_EQ(got.y, want.y);
+    // An icon control takes its icon's size when it is made, on both platforms;
+    // windres writes none for it.
+    const bool sizedByItsIcon = want.title.ordinal && want.cx == 0 && want.cy == 0;
+    if (!sizedByItsIcon) {
+        EXPECT_EQ(got.cx, want.cx);
+        EXPECT_EQ(got.cy, want.cy);
+    }
+    // What the reader has no place for must not be there.
+    EXPECT_EQ(want.helpId, 0u);
+    EXPECT_TRUE(want.creationData.empty());
+}
+
+TEST(RealScript, EveryDialogAndControlIsAsCompiled) {
+    for (const auto& [id, want] : Compiled().dialogs) {
+        SCOPED_TRACE(testing::Message() << "dialog " << id);
+        const auto found = RealResources().dialogs.find(id);
+        ASSERT_NE(found, RealResources().dialogs.end());
+        const DialogTemplate& got = found->second;
+        EXPECT_EQ(got.id, id);
+        EXPECT_EQ(got.extended, want.extended);
         EXPECT_EQ(got.x, want.x);
         EXPECT_EQ(got.y, want.y);
         EXPECT_EQ(got.cx, want.cx);
         EXPECT_EQ(got.cy, want.cy);
-        EXPECT_EQ(got.iconId, want.iconId);
+        EXPECT_EQ(got.style, want.style) << std::hex << got.style << " compiled " << want.style;
+        EXPECT_EQ(got.exStyle, want.exStyle) << std::hex << got.exStyle << " compiled " << want.exStyle;
+        EXPECT_EQ(got.caption, want.title);
+        ASSERT_TRUE(want.fontPointSize.has_value()) << "every template has its font";
+        EXPECT_EQ(got.fontPointSize, *want.fontPointSize);
+        EXPECT_EQ(got.fontFace, want.fontFace);
+        if (want.extended) {
+            EXPECT_EQ(got.fontWeight, want.fontWeight);
+            EXPECT_EQ(got.fontItalic, want.fontItalic);
+            EXPECT_EQ(got.fontCharset, want.fontCharset);
+        }
+        const CompiledResource* resource = FindResource(Compiled(), kDialogType, static_cast<std::uint16_t>(id));
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(got.language, resource->language);
+        EXPECT_EQ(want.menu, NameOrOrdinal{}) << "a menu the reader does not read";
+        EXPECT_EQ(want.windowClass, NameOrOrdinal{}) << "a class the reader does not read";
+        EXPECT_EQ(want.helpId, 0u);
+
+        ASSERT_EQ(got.controls.size(), want.controls.size());
+        for (std::size_t i = 0; i < want.controls.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "control " << i << " \"" << got.controls[i].text << "\"");
+            ExpectControlAsCompiled(got.controls[i], want.controls[i]);
+        }
     }
 }
 
-const DialogTemplate& RealDialog(int id) {
-    static const DialogTemplate missing;
-    const auto found = RealResources().dialogs.find(id);
-    return found == RealResources().dialogs.end() ? missing : found->second;
+TEST(RealScript, StringsAreTheCompiledStringTable) {
+    EXPECT_EQ(RealResources().strings, Compiled().strings);
+    EXPECT_FALSE(Compiled().strings.empty());
 }
 
-TEST(RealScript, MainDialogTemplate) {
-    const DialogTemplate& dialog = RealDialog(kMainDialogId);
-    EXPECT_EQ(RealResources().symbols.at("IDD_PLAYER_DIALOG"), kMainDialogId);
-    EXPECT_EQ(dialog.id, kMainDialogId);
-    EXPECT_TRUE(dialog.extended);
-    EXPECT_EQ(dialog.x, 0);
-    EXPECT_EQ(dialog.y, 0);
-    EXPECT_EQ(dialog.cx, 147);
-    EXPECT_EQ(dialog.cy, 55);
-    // WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT
-    EXPECT_EQ(dialog.style, 0x90CA00C0u) << std::hex << dialog.style;
-    EXPECT_EQ(dialog.exStyle, 0x00040000u) << std::hex << dialog.exStyle;  // WS_EX_APPWINDOW
-    EXPECT_EQ(dialog.caption, "Sonvara");
-    EXPECT_EQ(dialog.fontFace, "MS Sans Serif");
-    EXPECT_EQ(dialog.fontPointSize, 8);
-    EXPECT_EQ(dialog.fontWeight, 0);
-    EXPECT_FALSE(dialog.fontItalic);
-    EXPECT_EQ(dialog.fontCharset, 1);  // DEFAULT_CHARSET
-    EXPECT_EQ(dialog.language, kGermanLanguage);
-    ExpectControls(dialog, kMainDialogControls);
+TEST(RealScript, StringsCarryTheDialogsLanguage) {
+    // The reader keeps one language for the script, the dialogs'.
+    for (const auto& [id, language] : Compiled().stringLanguages) {
+        for (const auto& [dialogId, dialog] : RealResources().dialogs) {
+            EXPECT_EQ(dialog.language, language) << "string " << id << ", dialog " << dialogId;
+        }
+    }
 }
 
-TEST(RealScript, AboutBoxTemplate) {
-    const DialogTemplate& dialog = RealDialog(kAboutBoxId);
-    EXPECT_EQ(RealResources().symbols.at("IDD_ABOUTBOX"), kAboutBoxId);
-    EXPECT_EQ(dialog.id, kAboutBoxId);
-    EXPECT_FALSE(dialog.extended);
-    EXPECT_EQ(dialog.x, 0);
-    EXPECT_EQ(dialog.y, 0);
-    EXPECT_EQ(dialog.cx, 217);
-    EXPECT_EQ(dialog.cy, 70);
-    // WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT: not visible
-    EXPECT_EQ(dialog.style, 0x80C800C0u) << std::hex << dialog.style;
-    EXPECT_EQ(dialog.exStyle, 0u);
-    EXPECT_EQ(dialog.caption, "Info about Sonvara");
-    EXPECT_EQ(dialog.fontFace, "MS Sans Serif");
-    EXPECT_EQ(dialog.fontPointSize, 8);
-    EXPECT_EQ(dialog.language, kGermanLanguage);
-    ExpectControls(dialog, kAboutBoxControls);
+// The icon file's images, as the .ico's directory lists them.
+std::vector<std::vector<std::uint8_t>> IconImages(const std::vector<std::uint8_t>& ico) {
+    constexpr std::size_t kHeaderBytes = 6;
+    constexpr std::size_t kEntryBytes = 16;
+    const auto word = [&](std::size_t at) { return static_cast<std::size_t>(ico.at(at) | ico.at(at + 1) << 8); };
+    const auto dword = [&](std::size_t at) { return word(at) | word(at + 2) << 16; };
+    std::vector<std::vector<std::uint8_t>> images;
+    const std::size_t count = word(4);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t entry = kHeaderBytes + i * kEntryBytes;
+        const std::size_t size = dword(entry + 8);
+        const std::size_t offset = dword(entry + 12);
+        if (offset + size > ico.size()) return {};
+        images.emplace_back(ico.begin() + static_cast<std::ptrdiff_t>(offset),
+                            ico.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    }
+    return images;
 }
 
-TEST(RealScript, OnlyTheTwoDialogs) {
-    EXPECT_EQ(RealResources().dialogs.size(), 2u);
+TEST(RealScript, EachIconNamesTheFileTheCompilerTookItsImagesFrom) {
+    std::vector<int> read, compiled;
+    for (const auto& [id, file] : RealResources().iconFiles) read.push_back(id);
+    for (const auto& [id, images] : Compiled().iconGroups) compiled.push_back(id);
+    ASSERT_EQ(read, compiled);
+    for (const auto& [id, file] : RealResources().iconFiles) {
+        SCOPED_TRACE(file);
+        const std::vector<std::vector<std::uint8_t>> images =
+            IconImages(ReadBinary(std::filesystem::path(SONVARA_RES_DIR) / file));
+        const std::vector<std::uint16_t>& numbers = Compiled().iconGroups.at(id);
+        ASSERT_EQ(images.size(), numbers.size());
+        ASSERT_FALSE(images.empty());
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const auto image = Compiled().icons.find(numbers[i]);
+            ASSERT_NE(image, Compiled().icons.end()) << "image " << numbers[i];
+            EXPECT_EQ(image->second, images[i]) << "image " << i;
+        }
+    }
 }
 
-TEST(RealScript, AboutEntryString) {
-    const ResourceScript& resources = RealResources();
-    EXPECT_EQ(resources.symbols.at("IDS_ABOUTBOX"), kAboutEntryStringId);
-    ASSERT_EQ(resources.strings.size(), 1u);
-    EXPECT_EQ(resources.strings.at(kAboutEntryStringId), "Inf&o about vorlen...");
+TEST(RealScript, VersionIsTheCompiledVersion) {
+    ASSERT_TRUE(Compiled().version.has_value());
+    const CompiledVersion& want = *Compiled().version;
+    const sonvara::res::VersionInfo& got = RealResources().version;
+    EXPECT_EQ(got.fileVersion, DottedVersion(want.fileVersionMs, want.fileVersionLs));
+    EXPECT_EQ(got.productVersion, DottedVersion(want.productVersionMs, want.productVersionLs));
+    ASSERT_EQ(want.stringTables.size(), 1u) << "the reader keeps the values of one table";
+    EXPECT_EQ(got.strings, want.stringTables.begin()->second);
+    EXPECT_NE(FindResource(Compiled(), kVersionType, 1), nullptr);
 }
 
-TEST(RealScript, IconNamesAFileBesideTheScript) {
-    const ResourceScript& resources = RealResources();
-    EXPECT_EQ(resources.symbols.at("IDR_MAINFRAME"), kIconId);
-    ASSERT_EQ(resources.iconFiles.size(), 1u);
-    ASSERT_EQ(resources.iconFiles.count(kIconId), 1u);
-    EXPECT_EQ(resources.iconFiles.at(kIconId), "sonvara.ico");
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(SONVARA_RES_DIR) / "sonvara.ico"));
-}
+#define SONVARA_HEADER_SYMBOL(name) {#name, name}
 
-TEST(RealScript, Version) {
-    const ResourceScript& resources = RealResources();
-    EXPECT_EQ(resources.version.fileVersion, "5.0.0.1");
-    EXPECT_EQ(resources.version.productVersion, "5.0.0.1");
-    EXPECT_EQ(resources.version.strings.at("FileVersion"), "5, 0, 0, 1");
-    EXPECT_EQ(resources.version.strings.at("ProductVersion"), "5, 0, 0, 1");
-    EXPECT_EQ(resources.version.strings.at("ProductName"), "Sonvara");
-    EXPECT_EQ(resources.version.strings.count("Translation"), 0u) << "VarFileInfo is not a string";
-}
+// The identifiers as the C preprocessor reads resource.h: values are the
+// compiler's, never written here.
+const std::map<std::string, long> kHeaderAsPreprocessed{
+    SONVARA_HEADER_SYMBOL(IDM_ABOUTBOX),      SONVARA_HEADER_SYMBOL(IDD_ABOUTBOX),
+    SONVARA_HEADER_SYMBOL(IDS_ABOUTBOX),      SONVARA_HEADER_SYMBOL(IDD_PLAYER_DIALOG),
+    SONVARA_HEADER_SYMBOL(ID_POSITION_TIMER), SONVARA_HEADER_SYMBOL(IDR_MAINFRAME),
+    SONVARA_HEADER_SYMBOL(IDC_PLAY),          SONVARA_HEADER_SYMBOL(IDC_STOP),
+    SONVARA_HEADER_SYMBOL(IDC_TIMEFRAME),     SONVARA_HEADER_SYMBOL(IDC_REPLAY),
+    SONVARA_HEADER_SYMBOL(IDC_CYCLE),         SONVARA_HEADER_SYMBOL(IDC_OPEN),
+    SONVARA_HEADER_SYMBOL(IDC_VOLUME),        SONVARA_HEADER_SYMBOL(IDC_POSITION),
+    SONVARA_HEADER_SYMBOL(IDC_SLASH),         SONVARA_HEADER_SYMBOL(IDC_TITLE),
+    SONVARA_HEADER_SYMBOL(IDC_LENGTH),        SONVARA_HEADER_SYMBOL(IDC_CURRENT),
+    SONVARA_HEADER_SYMBOL(IDC_STATIC),
+};
 
-TEST(RealScript, IdentifiersOfTheHeader) {
-    const ResourceScript& resources = RealResources();
-    EXPECT_EQ(resources.symbols.at("IDM_ABOUTBOX"), 0x0010);
-    EXPECT_EQ(resources.symbols.at("ID_POSITION_TIMER"), 123);
-    EXPECT_EQ(resources.symbols.count("SONVARA_RESOURCE_H"), 0u) << "a guard has no value";
-    EXPECT_EQ(resources.symbols.count("WS_POPUP"), 0u) << "system names are not the header's";
+TEST(RealScript, IdentifiersAreTheHeadersAsPreprocessed) {
+    EXPECT_EQ(RealResources().symbols, kHeaderAsPreprocessed);
+    EXPECT_EQ(RealResources().symbols.count("SONVARA_RESOURCE_H"), 0u) << "a guard has no value";
 }
 
 // Every prefix of the real files is a possible truncated read: each must end
