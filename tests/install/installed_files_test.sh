@@ -52,11 +52,13 @@ expect_installed share/icons/hicolor/scalable/apps/sonvara.svg
 desktop-file-validate "$root/$entry" || fail "desktop-file-validate $entry"
 value() { sed -n "s/^$1=//p" "$root/$entry"; }
 exec_line=$(value Exec)
-program=${exec_line%% *}
+program=${exec_line% %f}
+program=${program#\"}
+program=${program%\"}
 [ "$program" = "$prefix/bin/sonvara" ] ||
   fail "Exec names '$program', not the installed program $prefix/bin/sonvara (its directory need not be on PATH)"
 [ -x "$stage$program" ] || fail "Exec's program $program is not an installed executable"
-[ "${exec_line#* }" = "%f" ] || fail "Exec does not pass one file: '$exec_line'"
+[[ "$exec_line" == *" %f" ]] || fail "Exec does not pass one file: '$exec_line'"
 [ "$(value Icon)" = sonvara ] || fail "Icon is '$(value Icon)', not the themed name sonvara"
 
 # ---- the icons: a PNG of its own size at every size, width and height from the header
