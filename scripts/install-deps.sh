@@ -16,8 +16,9 @@ PACKAGES=(
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-x
   gstreamer1.0-alsa gstreamer1.0-pulseaudio
   timgm6mb-soundfont
-  # the Windows-metric dialog font, and a common fallback
-  fonts-wine fonts-dejavu-core
+  # the Windows-metric dialog font, a scalable face of its proportions for
+  # scaled displays, and a common fallback
+  fonts-wine fonts-liberation2 fonts-dejavu-core
   # end-to-end runs in a real window
   xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils wmctrl
   gstreamer1.0-plugins-base-apps

@@ -376,7 +376,7 @@ std::string StaticDisplayText(const std::string& text, bool noPrefix)
 }
 
 std::unique_ptr<ControlWindow> CreateControlWindow(DialogWindow& dialog, const res::ControlTemplate& control,
-                                                   QWidget* parent, BaseUnits base)
+                                                   QWidget* parent, const DialogScale& scale)
 {
     std::unique_ptr<ControlWindow> window;
     bool takesIconSize = false;
@@ -392,7 +392,7 @@ std::unique_ptr<ControlWindow> CreateControlWindow(DialogWindow& dialog, const r
         return nullptr;
     }
     QWidget* widget = window->Widget();
-    const PixelRect rect = DialogUnitsToPixels(base, control.x, control.y, control.cx, control.cy);
+    const PixelRect rect = DialogUnitsToLogicalPixels(scale, control.x, control.y, control.cx, control.cy);
     widget->setGeometry(rect.x, rect.y, takesIconSize ? kLargeIconSizePx : rect.width,
                         takesIconSize ? kLargeIconSizePx : rect.height);
     const bool focusable = qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QSlider*>(widget) != nullptr;

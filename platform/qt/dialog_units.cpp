@@ -1,5 +1,7 @@
 #include "dialog_units.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,6 +28,34 @@ BaseUnits BaseUnitsFromFont(int width52, int height)
 PixelRect DialogUnitsToPixels(BaseUnits base, int x, int y, int cx, int cy)
 {
     return {MulDiv(x, base.x, 4), MulDiv(y, base.y, 8), MulDiv(cx, base.x, 4), MulDiv(cy, base.y, 8)};
+}
+
+int DotsPerInchAt(double pixelRatio)
+{
+    return pixelRatio > 0 ? static_cast<int>(std::lround(kBaseDotsPerInch * pixelRatio)) : kBaseDotsPerInch;
+}
+
+int FontEmPixels(int points, int dotsPerInch)
+{
+    constexpr int kPointsPerInch = 72;
+    return std::max(1, MulDiv(points, dotsPerInch, kPointsPerInch));
+}
+
+namespace {
+// What a division by 1.5 or 1.25 leaves below a whole number is not a pixel.
+constexpr double kSlack = 1e-9;
+}  // namespace
+
+PixelRect DialogUnitsToLogicalPixels(const DialogScale& scale, int x, int y, int cx, int cy)
+{
+    const PixelRect device = DialogUnitsToPixels(scale.deviceBase, x, y, cx, cy);
+    const double ratio = scale.pixelRatio > 0 ? scale.pixelRatio : 1.0;
+    // Outward: the control covers every device pixel of its template rectangle.
+    const auto down = [ratio](int devicePixels) { return static_cast<int>(std::floor(devicePixels / ratio + kSlack)); };
+    const auto up = [ratio](int devicePixels) { return static_cast<int>(std::ceil(devicePixels / ratio - kSlack)); };
+    const int left = down(device.x);
+    const int top = down(device.y);
+    return {left, top, up(device.x + device.width) - left, up(device.y + device.height) - top};
 }
 
 }  // namespace sonvara::qt

@@ -21,4 +21,24 @@ struct PixelRect {
 
 PixelRect DialogUnitsToPixels(BaseUnits base, int x, int y, int cx, int cy);
 
+// Windows lays dialogs out at 96 dots per inch times the display's scale:
+// 144 at 1.5, 192 at 2.
+constexpr int kBaseDotsPerInch = 96;
+int DotsPerInchAt(double pixelRatio);
+// The font's character height (em) in device pixels, as Windows sizes a
+// dialog font of `points` at `dotsPerInch`.
+int FontEmPixels(int points, int dotsPerInch);
+
+// A dialog's layout on a display of `pixelRatio` device pixels per Qt
+// pixel: base units measured in device pixels, as Windows measures them at
+// that display's dots per inch.
+struct DialogScale {
+    BaseUnits deviceBase;
+    double pixelRatio = 1.0;
+};
+
+// The template rectangle in Qt's (logical) pixels: laid out in device pixels,
+// then divided by the ratio, edges rounded so that neighbours stay neighbours.
+PixelRect DialogUnitsToLogicalPixels(const DialogScale& scale, int x, int y, int cx, int cy);
+
 }  // namespace sonvara::qt

@@ -29,14 +29,6 @@ namespace sonvara::qt {
 
 namespace {
 
-constexpr const char* kFiftyTwoLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-BaseUnits BaseUnitsOf(const QFont& font)
-{
-    const QFontMetrics metrics(font);
-    return BaseUnitsFromFont(metrics.horizontalAdvance(QString::fromLatin1(kFiftyTwoLetters)), metrics.height());
-}
-
 Qt::WindowFlags FrameFlags(const res::DialogTemplate& dialogTemplate)
 {
     const bool ownWindow = (dialogTemplate.exStyle & WS_EX_APPWINDOW) != 0;
@@ -57,6 +49,14 @@ QWidget* WidgetOf(HWND hWnd)
 {
     Window* window = Window::FromHandle(hWnd);
     return window != nullptr ? window->Widget() : nullptr;
+}
+
+// The device pixels per Qt pixel of the screen the dialog opens on: its owner's, else the primary one.
+double PixelRatioFor(HWND owner)
+{
+    QWidget* ownerWidget = WidgetOf(owner);
+    const QScreen* screen = ownerWidget != nullptr ? ownerWidget->window()->screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->devicePixelRatio() : 1.0;
 }
 
 }  // namespace
@@ -169,10 +169,10 @@ DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner
     if ((dialogTemplate.style & WS_SYSMENU) != 0) {
         m_systemMenu = std::make_unique<SystemMenu>();
     }
-    const QFont font = DialogFont(dialogTemplate);
-    m_widget->setFont(font);
-    const BaseUnits base = BaseUnitsOf(font);
-    const PixelRect client = DialogUnitsToPixels(base, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
+    const ScaledDialogFont dialogFont = DialogFontAt(dialogTemplate, PixelRatioFor(owner));
+    m_widget->setFont(dialogFont.font);
+    m_scale = dialogFont.scale;
+    const PixelRect client = DialogUnitsToLogicalPixels(m_scale, 0, 0, dialogTemplate.cx, dialogTemplate.cy);
     // DS_MODALFRAME without WS_THICKFRAME: a fixed size.
     m_widget->setFixedSize(client.width, client.height);
     m_widget->setFocusPolicy(Qt::NoFocus);
@@ -180,7 +180,7 @@ DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner
     SetText(dialogTemplate.caption);
 
     for (const res::ControlTemplate& control : dialogTemplate.controls) {
-        if (auto window = CreateControlWindow(*this, control, m_widget.get(), base)) {
+        if (auto window = CreateControlWindow(*this, control, m_widget.get(), m_scale)) {
             m_widget->Watch(window->Widget());
             m_controls.push_back(std::move(window));
         }
@@ -324,8 +324,8 @@ void DialogWindow::PlaceForShowing(int templateX, int templateY)
         topLeft = CentredPlace(*m_centring, size);
     } else {
         const QPoint origin = overOwner ? ownerWindow->mapToGlobal(QPoint(0, 0)) : workArea.topLeft();
-        const BaseUnits base = BaseUnitsOf(m_widget->font());
-        topLeft = origin + QPoint(MulDiv(templateX, base.x, 4), MulDiv(templateY, base.y, 8));
+        const PixelRect offset = DialogUnitsToLogicalPixels(m_scale, templateX, templateY, 0, 0);
+        topLeft = origin + QPoint(offset.x, offset.y);
     }
     m_widget->move(topLeft);
 }

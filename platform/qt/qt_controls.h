@@ -14,7 +14,7 @@ constexpr std::uint32_t kButtonKindMask = 0x0F;
 // The control for one template entry, a child of `parent` at its pixel
 // rectangle; null for a class this backend does not build.
 std::unique_ptr<ControlWindow> CreateControlWindow(DialogWindow& dialog, const res::ControlTemplate& control,
-                                                   QWidget* parent, BaseUnits base);
+                                                   QWidget* parent, const DialogScale& scale);
 
 // The text a static control shows: "&" marks an access key and "&&" is a
 // literal ampersand, unless SS_NOPREFIX.

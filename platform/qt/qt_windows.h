@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_units.h"
 #include "resource_script.h"
 #include "winapi.h"
 
@@ -134,6 +135,7 @@ private:
     std::optional<Centring> m_centring;
     INT_PTR m_result = 0;
     int m_templateDefaultId = IDOK;
+    DialogScale m_scale;
     LPARAM m_bigIcon = 0;
     LPARAM m_smallIcon = 0;
     bool m_destroying = false;
@@ -173,8 +175,15 @@ PaintContext* CurrentPaintContext();
 // Keeps the top-level `widget` above the window of `owner`, when there is one.
 void SetTransientOwner(QWidget* widget, HWND owner);
 
-// The dialog font: the Windows-metric face when present, else a common sans.
-QFont DialogFont(const res::DialogTemplate& dialogTemplate);
+// The dialog font for a display of `pixelRatio` device pixels per Qt pixel:
+// the Windows-metric face when present and the display unscaled, else a
+// common sans; sized as Windows sizes it at that display's dots per inch,
+// with the base units it gives there.
+struct ScaledDialogFont {
+    QFont font;
+    DialogScale scale;
+};
+ScaledDialogFont DialogFontAt(const res::DialogTemplate& dialogTemplate, double pixelRatio);
 
 constexpr int kLargeIconSizePx = 32;
 constexpr int kSmallIconSizePx = 16;

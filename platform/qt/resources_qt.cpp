@@ -3,11 +3,15 @@
 #include "qt_windows.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QScreen>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -19,10 +23,14 @@ constexpr const char* kResourcePrefix = ":/sonvara/";
 constexpr const char* kScriptFile = "sonvara.rc";
 constexpr const char* kIdentifiersFile = "resource.h";
 constexpr const char* kWindowsMetricFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
-constexpr const char* kFallbackFontFamily = "DejaVu Sans";
-// Windows lays dialogs out at 96 dots per inch whatever the screen says.
-constexpr int kDialogDotsPerInch = 96;
-constexpr int kPointsPerInch = 72;
+// Scalable faces, the first whose digits and letters keep the Windows-metric
+// face's proportions, so that texts fit the controls laid out from it.
+constexpr std::array<const char*, 2> kScalableFontFamilies{"Liberation Sans", "DejaVu Sans"};
+constexpr const char* kFiftyTwoLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int kDefaultFontPoints = 8;
+constexpr int kBoldWeight = 700;
+constexpr qreal kPointsPerInch = 72;
+constexpr double kRatioEpsilon = 1e-6;
 
 std::string ReadEmbedded(const char* name)
 {
@@ -81,6 +89,17 @@ QString WindowsMetricFamily()
     return family;
 }
 
+QString ScalableFamily()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const char* candidate : kScalableFontFamilies) {
+        if (installed.contains(QString::fromLatin1(candidate))) {
+            return QString::fromLatin1(candidate);
+        }
+    }
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
 }  // namespace
 
 bool HaveApplication() { return QGuiApplication::instance() != nullptr; }
@@ -94,22 +113,36 @@ const res::ResourceScript* EmbeddedScript()
 
 QString LoadDialogFont() { return WindowsMetricFamily(); }
 
-QFont DialogFont(const res::DialogTemplate& dialogTemplate)
+ScaledDialogFont DialogFontAt(const res::DialogTemplate& dialogTemplate, double pixelRatio)
 {
-    QString family = WindowsMetricFamily();
+    const double ratio = pixelRatio > 0 ? pixelRatio : 1.0;
+    const int points = dialogTemplate.fontPointSize > 0 ? dialogTemplate.fontPointSize : kDefaultFontPoints;
+    const int emDevicePixels = FontEmPixels(points, DotsPerInchAt(ratio));
+    // The Windows-metric face holds bitmaps of a few sizes only, which Qt
+    // draws unscaled on a scaled display: there a scalable face stands in.
+    const bool unscaled = std::abs(ratio - 1.0) < kRatioEpsilon;
+    QString family = unscaled ? WindowsMetricFamily() : QString();
     if (family.isEmpty()) {
-        family = QFontDatabase::families().contains(QString::fromLatin1(kFallbackFontFamily))
-                     ? QString::fromLatin1(kFallbackFontFamily)
-                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        family = ScalableFamily();
     }
     QFont font(family);
-    const int points = dialogTemplate.fontPointSize > 0 ? dialogTemplate.fontPointSize : 8;
-    font.setPixelSize(std::max(1, (points * kDialogDotsPerInch + kPointsPerInch / 2) / kPointsPerInch));
-    if (dialogTemplate.fontWeight >= 700) {
+    if (dialogTemplate.fontWeight >= kBoldWeight) {
         font.setBold(true);
     }
     font.setItalic(dialogTemplate.fontItalic);
-    return font;
+
+    // Measured at its size in device pixels, as Windows measures it at the display's dots per inch.
+    font.setPixelSize(emDevicePixels);
+    const QFontMetrics metrics(font);
+    const BaseUnits deviceBase =
+        BaseUnitsFromFont(metrics.horizontalAdvance(QString::fromLatin1(kFiftyTwoLetters)), metrics.height());
+    if (!unscaled) {
+        // Drawn at the same size in device pixels: Qt pixels are `ratio` of them.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal logicalDotsPerInch = screen != nullptr ? screen->logicalDotsPerInchY() : kBaseDotsPerInch;
+        font.setPointSizeF(emDevicePixels / ratio * kPointsPerInch / logicalDotsPerInch);
+    }
+    return {font, {deviceBase, ratio}};
 }
 
 HICON LoadIconImageFor(int iconId)

@@ -1,6 +1,8 @@
 // The built player in a real window on a virtual display (run through
 // with_display.sh): what a user sees, hears and does, from start to close.
 #include "player_process.h"
+#include "resource.h"
+#include "resource_script.h"
 #include "sound_capture.h"
 #include "test_media.h"
 #include "x_desktop.h"
@@ -11,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -75,9 +78,10 @@ protected:
         return path;
     }
 
-    PlayerProcess& Start(std::vector<std::string> arguments, const std::string& program = SONVARA_PLAYER_PATH) {
-        m_player = std::make_unique<PlayerProcess>(
-            PlayerLaunch{program, std::move(arguments), CapturePath(), PathOf("player.log")});
+    PlayerProcess& Start(std::vector<std::string> arguments, const std::string& program = SONVARA_PLAYER_PATH,
+                         std::vector<std::string> environment = {}) {
+        m_player = std::make_unique<PlayerProcess>(PlayerLaunch{program, std::move(arguments), CapturePath(),
+                                                                PathOf("player.log"), std::move(environment)});
         EXPECT_TRUE(m_player->Started()) << program;
         return *m_player;
     }
@@ -500,6 +504,171 @@ TEST_F(PlayerWindow, AboutBoxStaysInsideTheWorkAreaWithThePlayerAtACorner) {
     }
     CloseWithEscape(*dialog);
 }
+
+// Scaled displays: the dialogs are laid out from the font at the display's
+// real scale, as Windows lays them out at 144 and 192 dots per inch, so that
+// every control stands at its template rectangle times the base units and its
+// text is drawn at the font's size, inside it.
+struct ScaleCase {
+    std::string name;
+    std::vector<std::string> environment;
+    std::string xResources;
+    double ratio;
+};
+
+void PrintTo(const ScaleCase& scaleCase, std::ostream* out) { *out << scaleCase.name; }
+
+class PlayerScales : public PlayerTest, public ::testing::WithParamInterface<ScaleCase> {
+protected:
+    void TearDown() override {
+        if (!GetParam().xResources.empty()) SetXResources("");
+    }
+};
+
+constexpr std::uint32_t kStaticEdge = 0x00020000;  // WS_EX_STATICEDGE
+constexpr std::uint32_t kButtonKind = 0x0F;
+constexpr std::uint32_t kAutoCheckBox = 0x03;      // BS_AUTOCHECKBOX
+constexpr int kInkLevel = 110;        // darker than this: text
+constexpr int kFrameContrast = 40;    // a button's frame against the dialog's background
+constexpr double kMinimumInkHeight = 0.45;  // of the character height: "Play" at the font's size
+constexpr double kMaximumInkOffset = 0.25;  // of a button's height, between text and button centres
+
+// The base unit whose template extent gives the drawn one, within rounding.
+std::optional<int> SolveBaseUnit(int templateUnits, int divisor, int drawnPixels, double ratio) {
+    std::optional<int> best;
+    int bestError = 0;
+    for (int base = 1; base < 64; ++base) {
+        const int error = std::abs((templateUnits * base + divisor / 2) / divisor - drawnPixels);
+        if (!best || error < bestError) {
+            best = base;
+            bestError = error;
+        }
+    }
+    if (bestError > static_cast<int>(std::ceil(ratio))) return std::nullopt;
+    return best;
+}
+
+int Scaled(int units, int base, int divisor) { return (units * base + divisor / 2) / divisor; }
+
+struct Ink {
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    bool Found() const { return right >= 0; }
+};
+
+Ink InkIn(const GreyImage& image, const Rect& rect) {
+    Ink ink;
+    for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.height, image.height); ++y) {
+        for (int x = std::max(rect.x, 0); x < std::min(rect.x + rect.width, image.width); ++x) {
+            if (image.At(x, y) >= kInkLevel) continue;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+            ink.top = std::min(ink.top, y);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
+std::optional<res::ResourceScript> ReadPlayerResourceScript() {
+    const auto read = [](const char* name) {
+        std::ifstream file(fs::path(SONVARA_RES_DIR) / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    return res::ParseResourceScript(read("sonvara.rc"), read("resource.h"));
+}
+
+// Checks every control of `dialogId` in the client area's picture against its template.
+void ExpectLaidOutFromTheTemplate(const std::string& picture, int dialogId, double ratio) {
+    const auto image = ReadGreyImage(picture);
+    ASSERT_TRUE(image) << picture;
+    const auto script = ReadPlayerResourceScript();
+    ASSERT_TRUE(script);
+    const auto& dialog = script->dialogs.at(dialogId);
+    const auto baseX = SolveBaseUnit(dialog.cx, 4, image->width, ratio);
+    const auto baseY = SolveBaseUnit(dialog.cy, 8, image->height, ratio);
+    ASSERT_TRUE(baseX && baseY) << "a client area of " << image->width << "x" << image->height
+                                << " is no template size times whole base units";
+    SCOPED_TRACE("base units " + std::to_string(*baseX) + "x" + std::to_string(*baseY));
+    // The unscaled font's base units are 6 by 13; scaled, they grow with the display.
+    EXPECT_GE(*baseY, 13 * ratio * 0.8);
+    EXPECT_GE(*baseX, 6 * ratio * 0.8);
+    const int background = image->At(image->width - 1, image->height - 1);
+    const int band = static_cast<int>(std::ceil(ratio)) + 1;
+
+    for (const auto& control : dialog.controls) {
+        const Rect rect{Scaled(control.x, *baseX, 4), Scaled(control.y, *baseY, 8), Scaled(control.cx, *baseX, 4),
+                        Scaled(control.cy, *baseY, 8)};
+        const bool isButton = control.className == "Button";
+        const bool hasText = !control.text.empty() && control.iconId == 0 && (isButton || control.className == "Static");
+        SCOPED_TRACE("control \"" + control.text + "\" at " + std::to_string(rect.x) + "," + std::to_string(rect.y) +
+                     " " + std::to_string(rect.width) + "x" + std::to_string(rect.height));
+        if (!hasText) continue;
+        // Inside a button's frame or a label's edge; a plain label's text may fill it.
+        const int inset = isButton || (control.exStyle & kStaticEdge) != 0 ? band : 0;
+        const Rect inner{rect.x + inset, rect.y + inset, rect.width - 2 * inset, rect.height - 2 * inset};
+        const Ink ink = InkIn(*image, inner);
+        ASSERT_TRUE(ink.Found()) << "no text drawn";
+        EXPECT_GE(ink.bottom - ink.top + 1, kMinimumInkHeight * *baseY) << "text drawn smaller than its font";
+        if (!isButton) continue;
+        // Not cut at both sides: the text is no wider than its button.
+        EXPECT_FALSE(ink.left == inner.x && ink.right == inner.x + inner.width - 1) << "text wider than its control";
+        if ((control.style & kButtonKind) == kAutoCheckBox) continue;  // the rest for push buttons
+        EXPECT_LE(std::abs((ink.top + ink.bottom) / 2 - rect.CentreY()), kMaximumInkOffset * rect.height)
+            << "text off the button's middle";
+        const auto frameNear = [&](int x) {
+            for (int at = x - 1; at <= x + 1; ++at)
+                if (at >= 0 && at < image->width && image->At(at, rect.CentreY()) < background - kFrameContrast)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(frameNear(rect.x)) << "no left edge where the template puts it";
+        EXPECT_TRUE(frameNear(rect.x + rect.width - 1)) << "no right edge where the template puts it";
+    }
+}
+
+TEST_P(PlayerScales, LayOutTheDialogsFromTheFontAtTheDisplaysScale) {
+    const auto& scaleCase = GetParam();
+    if (!scaleCase.xResources.empty()) SetXResources(scaleCase.xResources);
+    Start({}, SONVARA_PLAYER_PATH, scaleCase.environment);
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    const auto client = ClientGeometry(*dialog);
+    ASSERT_TRUE(client);
+    // The first paint is done once the window has been activated.
+    Activate(*dialog);
+    ASSERT_TRUE(SaveScreenshot(PathOf("dialog.png"), client));
+    {
+        SCOPED_TRACE("the main dialog");
+        ExpectLaidOutFromTheTemplate(PathOf("dialog.png"), IDD_PLAYER_DIALOG, scaleCase.ratio);
+    }
+
+    PressKey(*dialog, "shift+F10");
+    PressKeyOnFocus("o");
+    const auto about = WaitForWindow(m_player->Pid(), kAboutTitleRegex, kWindowDeadline);
+    ASSERT_TRUE(about) << "no About box";
+    Activate(*about);
+    const auto aboutClient = ClientGeometry(*about);
+    ASSERT_TRUE(aboutClient);
+    ASSERT_TRUE(SaveScreenshot(PathOf("about.png"), aboutClient));
+    {
+        SCOPED_TRACE("the About box");
+        ExpectLaidOutFromTheTemplate(PathOf("about.png"), IDD_ABOUTBOX, scaleCase.ratio);
+    }
+    PressKey(*about, "Escape");
+    ASSERT_TRUE(PollUntil([&] { return FindWindows(m_player->Pid(), kAboutTitleRegex).empty(); }, kWindowDeadline));
+    CloseWithEscape(*dialog);
+}
+
+const ScaleCase kScaleCases[] = {
+    {"Unscaled", {}, "", 1.0},
+    {"ScaleFactorOneAndAHalf", {"QT_SCALE_FACTOR=1.5"}, "", 1.5},
+    {"ScaleFactorTwo", {"QT_SCALE_FACTOR=2"}, "", 2.0},
+    {"ScreenScaleFactorsTwo", {"QT_SCREEN_SCALE_FACTORS=2"}, "", 2.0},
+    {"XftDpi192", {}, "Xft.dpi:\t192\n", 2.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryScale, PlayerScales, ::testing::ValuesIn(kScaleCases),
+                         [](const auto& instance) { return instance.param.name; });
 
 }  // namespace
 }  // namespace sonvara::e2e

@@ -61,6 +61,7 @@ PlayerProcess::PlayerProcess(const PlayerLaunch& launch) {
     std::vector<std::string> argv{launch.program};
     argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
     auto environment = PlayerEnvironment();
+    environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
     auto argvPointers = Pointers(argv);
     auto environmentPointers = Pointers(environment);
 

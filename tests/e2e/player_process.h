@@ -21,6 +21,7 @@ struct PlayerLaunch {
     std::vector<std::string> arguments;
     std::string capturePath;  // opened for appending: every loop and seek keeps its sound
     std::string logPath;      // standard output and error
+    std::vector<std::string> environment;  // "NAME=value" set on top of the test's own
 };
 
 class PlayerProcess {

@@ -186,4 +186,24 @@ bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop) {
     return FileBytes(path) > 0;
 }
 
+std::optional<GreyImage> ReadGreyImage(const std::string& path) {
+    std::istringstream size(CommandOutput("identify -format '%w %h' " + Quoted(path)));
+    GreyImage image;
+    if (!(size >> image.width >> image.height) || image.width <= 0 || image.height <= 0) return std::nullopt;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(
+        popen(("convert " + Quoted(path) + " -colorspace Gray -depth 8 gray:- 2>/dev/null").c_str(), "r"), pclose);
+    if (!pipe) return std::nullopt;
+    image.levels.resize(static_cast<std::size_t>(image.width) * image.height);
+    if (std::fread(image.levels.data(), 1, image.levels.size(), pipe.get()) != image.levels.size()) return std::nullopt;
+    return image;
+}
+
+void SetXResources(const std::string& resources) {
+    if (resources.empty()) {
+        CommandOutput("xprop -root -remove RESOURCE_MANAGER");
+    } else {
+        CommandOutput("xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER " + Quoted(resources));
+    }
+}
+
 }  // namespace sonvara::e2e

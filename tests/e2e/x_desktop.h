@@ -59,4 +59,16 @@ void ClickAt(int x, int y, int button);
 
 bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop = std::nullopt);
 
+// An image's grey levels, 0 black to 255 white, row by row.
+struct GreyImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> levels;
+    int At(int x, int y) const { return levels[static_cast<std::size_t>(y) * width + x]; }
+};
+std::optional<GreyImage> ReadGreyImage(const std::string& path);
+
+// The X resources of the display (what xrdb sets), read by programs at their start.
+void SetXResources(const std::string& resources);
+
 }  // namespace sonvara::e2e

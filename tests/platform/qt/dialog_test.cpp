@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include "qt_backend.h"
+#include "dialog_units.h"
 #include "qt_windows.h"
 #include "resource.h"
 
@@ -215,6 +216,41 @@ TEST(QtDialog, TheCycleBoxTogglesWhenClickedFortyNinePixelsIn)
         QTest::mouseClick(cycle, Qt::LeftButton, Qt::NoModifier, QPoint(49, cycle->height() / 2));
         EXPECT_NE(::IsDlgButtonChecked(dialog.m_hWnd, IDC_CYCLE), before);
     });
+}
+
+// On a scaled display the template is laid out in device pixels from the font
+// at that display's dots per inch, then given to Qt in its own pixels, each
+// control covering all the device pixels of its rectangle.
+TEST(QtDialogUnits, ScaledLayoutsFollowTheDotsPerInchOfTheDisplay)
+{
+    EXPECT_EQ(sonvara::qt::DotsPerInchAt(1.0), 96);
+    EXPECT_EQ(sonvara::qt::DotsPerInchAt(1.5), 144);
+    EXPECT_EQ(sonvara::qt::DotsPerInchAt(2.0), 192);
+    EXPECT_EQ(sonvara::qt::FontEmPixels(8, 96), 11);
+    EXPECT_EQ(sonvara::qt::FontEmPixels(8, 144), 16);
+    EXPECT_EQ(sonvara::qt::FontEmPixels(8, 192), 21);
+
+    struct Case {
+        double ratio;
+        sonvara::qt::BaseUnits deviceBase;
+        int x, y, cx, cy;
+        sonvara::qt::PixelRect logical;
+    };
+    const Case cases[] = {
+        // Unscaled, device and Qt pixels are one.
+        {1.0, {6, 13}, 2, 28, 34, 12, {3, 46, 51, 20}},
+        // Device 5,60 77x26 (to 82,86): outward to whole Qt pixels.
+        {1.5, {9, 17}, 2, 28, 34, 12, {3, 40, 52, 18}},
+        // Device 7,91 111x39 (to 118,130).
+        {2.0, {13, 26}, 2, 28, 34, 12, {3, 45, 56, 20}},
+        // Device 441x158.
+        {2.0, {12, 23}, 0, 0, 147, 55, {0, 0, 221, 79}},
+    };
+    for (const Case& each : cases) {
+        EXPECT_EQ(sonvara::qt::DialogUnitsToLogicalPixels({each.deviceBase, each.ratio}, each.x, each.y, each.cx, each.cy),
+                  each.logical)
+            << "ratio " << each.ratio << " base " << each.deviceBase.x << "x" << each.deviceBase.y;
+    }
 }
 
 TEST(QtDialog, FocusStartsOnTheFirstTabStopAndTabFollowsTheTemplateOrder)
