@@ -1,6 +1,7 @@
 // The Linux device asks the window layer for a window for a video, titled with
 // the file's name at the video's size, and gives it back on close. Runs on a
-// real X display (Xvfb under CTest).
+// real X display (Xvfb under CTest, which keeps it up between the cases): without
+// one the cases fail, as they could check nothing.
 #include "winapi.h"
 
 #include "posix/early_open.h"
@@ -78,7 +79,8 @@ std::string MediaFile(const char* name) {
 class VideoWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !m_host.HasDisplay()) GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(std::getenv("DISPLAY") && m_host.HasDisplay())
+            << "no X display at DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
         sonvara::platform::SetVideoWindowHost(&m_host);
     }
     void TearDown() override { sonvara::platform::SetVideoWindowHost(nullptr); }
