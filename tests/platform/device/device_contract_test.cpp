@@ -22,6 +22,14 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -655,14 +663,76 @@ TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter) {
     EXPECT_EQ(id, 0u);
 }
 
+#ifdef _WIN32
+// Windows refuses a file that another handle holds open without sharing it.
 TEST(DeviceSpecialFiles, UnreadableFileFails) {
     ScratchDirectory scratch;
     fs::copy_file(MediaFile("WAV"), "locked.wav");
-    fs::permissions("locked.wav", fs::perms::none);
-    if (std::ifstream("locked.wav").good())
-        GTEST_SKIP() << "this user (root?) reads a file without permissions anyway";
+    const HANDLE holder = CreateFileA("locked.wav", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(std::ifstream("locked.wav").good()) << "the file is not held without sharing";
     EXPECT_EQ(OpenElement("locked.wav"), 0u);
+    CloseHandle(holder);
 }
+#else
+// Root reads a file without permissions, so as root the case runs again in a
+// child of this program that drops to the unprivileged user before it opens.
+constexpr const char* kUnreadableFileVariable = "SONVARA_DEVICE_UNREADABLE_FILE";
+constexpr const char* kUnprivilegedUser = "nobody";
+constexpr const char* kUnreadableCase = "DeviceSpecialFiles.UnreadableFileFails";
+
+bool DropToUnprivilegedUser() {
+    const passwd* user = getpwnam(kUnprivilegedUser);
+    if (!user) return false;
+    if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0) return false;
+    // A process that changed its user is kept from reading its own /proc entries,
+    // which the leak checker reads at exit.
+    prctl(PR_SET_DUMPABLE, 1);
+    return geteuid() == user->pw_uid;
+}
+
+// Runs this case in a child of this program, as the unprivileged user, on the file at path.
+int RunAsUnprivilegedChild(const std::string& path) {
+    std::string program(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", program.data(), program.size() - 1);
+    if (length <= 0) return -1;
+    program.resize(static_cast<std::size_t>(length));
+    const std::string filter = std::string("--gtest_filter=") + kUnreadableCase;
+    const std::string variable = std::string(kUnreadableFileVariable) + "=" + path;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(nullptr);
+    char* const arguments[] = {program.data(), const_cast<char*>(filter.c_str()), nullptr};
+    const pid_t child = fork();
+    if (child == 0) {
+        execve(program.c_str(), arguments, environment.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(DeviceSpecialFiles, UnreadableFileFails) {
+    if (const char* locked = std::getenv(kUnreadableFileVariable)) {
+        ASSERT_TRUE(DropToUnprivilegedUser()) << "cannot become " << kUnprivilegedUser;
+        ASSERT_FALSE(std::ifstream(locked).good()) << kUnprivilegedUser << " reads " << locked;
+        EXPECT_EQ(OpenElement(locked), 0u);
+        return;
+    }
+    ScratchDirectory scratch;
+    fs::copy_file(MediaFile("WAV"), "locked.wav");
+    fs::permissions("locked.wav", fs::perms::none);
+    if (!std::ifstream("locked.wav").good()) {
+        EXPECT_EQ(OpenElement("locked.wav"), 0u);
+        return;
+    }
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    EXPECT_EQ(RunAsUnprivilegedChild((scratch.path() / "locked.wav").string()), 0)
+        << "the case as " << kUnprivilegedUser << " failed (its output is above)";
+}
+#endif
 
 // Files damaged after their header open or not; either way the device never
 // hangs. A WAV cut halfway keeps its whole header and half its samples: it opens.
