@@ -22,9 +22,11 @@ constexpr GstClockTime kPipelineTimeoutNs = 30 * GST_SECOND;
 // Audio: 15 buffers of 0.1 s; video frame counts match 1.5 s at their rate.
 constexpr std::string_view kAudioTone =
     "audiotestsrc num-buffers=15 samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=1";
+// Uncompressed frames (BI_RGB): the one AVI video that every AVI driver plays,
+// Wine's among them, which decodes no Motion JPEG.
 constexpr std::string_view kAviPipeline =
     "videotestsrc num-buffers=30 ! video/x-raw,width=160,height=120,framerate=20/1 ! videoconvert ! "
-    "jpegenc ! avimux name=mux ! filesink name=sink "
+    "video/x-raw,format=BGR ! avimux name=mux ! filesink name=sink "
     "{audio},format=S16LE ! mux.";
 // libav's MPEG video encoders reject every frame rate in this GStreamer, so mpeg2enc.
 constexpr std::string_view kMpegPipeline =
