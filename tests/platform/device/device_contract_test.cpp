@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,10 +224,19 @@ private:
 
 // ---- the contract, for every kind of medium ------------------------------
 
-// Kinds whose device under Wine is not the one Windows has, with the cases it still shows.
+// Kinds whose device under Wine is not the one Windows has, with the cases it
+// still shows. In the others Wine's own answer is checked instead, so that a
+// change in Wine shows as a failure.
+enum class WineAnswer { RefusesTheOpen, PlaysWithoutAdvancing };
+
+// winmm's MCIERR_EXTENSION_NOT_FOUND, which the POSIX headers do not name.
+constexpr MCIERROR kExtensionNotFound = MCIERR_BASE + 25;
+
 struct WineLimit {
     std::vector<std::string> casesShown;
     const char* reason;
+    WineAnswer answer;
+    MCIERROR openError = 0;  // the error of a refused open
 };
 
 constexpr const char* kWineMpegLimit =
@@ -237,23 +247,28 @@ const std::map<std::string, WineLimit> kWineLimits{
     {"MIDI",
      {{"OpensStoppedAtTheStartWithTheGeneratedLength", "CloseForgetsTheDevice"},
       "Wine's MIDI sequencer (mciseq) has no synthesizer here: it plays without advancing, and it seeks past the "
-      "length"}},
-    {"AVI",
+      "length",
+      WineAnswer::PlaysWithoutAdvancing}},
+    {"MPG", {{}, kWineMpegLimit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
+    {"MPEG", {{}, kWineMpegLimit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
+    {"MPEG_LAVF", {{}, kWineMpegLimit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
+    {"MPEG_LAVF_OFFSET", {{}, kWineMpegLimit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
+    {"MPEG_PS_OFFSET", {{}, kWineMpegLimit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
+    {"MPEG_LONG", {{}, kWineMpegLimit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
+    {"OGG", {{}, "Wine has no MCI device for Ogg files", WineAnswer::RefusesTheOpen, kExtensionNotFound}},
+    {"FLAC", {{}, "Wine has no MCI device for FLAC files", WineAnswer::RefusesTheOpen, kExtensionNotFound}},
+    {"MP3",
      {{},
-      "Wine's AVI driver (mciavi32) does not open the generated clip here, and where it does it ends at the start "
-      "of the last frame instead of at the length"}},
-    {"MPG",
-     {{}, kWineMpegLimit}},
-    {"MPEG",
-     {{}, kWineMpegLimit}},
-    {"MPEG_LAVF", {{}, kWineMpegLimit}},
-    {"MPEG_LAVF_OFFSET", {{}, kWineMpegLimit}},
-    {"MPEG_PS_OFFSET", {{}, kWineMpegLimit}},
-    {"MPEG_LONG", {{}, kWineMpegLimit}},
-    {"OGG", {{}, "Wine has no MCI device for Ogg files"}},
-    {"FLAC", {{}, "Wine has no MCI device for FLAC files"}},
-    {"MP3", {{}, "Wine's MPEG device (mciqtz32) does not open an MP3 file without 32-bit GStreamer"}},
+      "Wine's MPEG device (mciqtz32) does not open an MP3 file without 32-bit GStreamer",
+      WineAnswer::RefusesTheOpen,
+      MCIERR_INTERNAL}},
 };
+
+// Wine's AVI device (mciavi32) counts in whole frames: a position is the start
+// of its frame, the end is the start of the last frame, and a seek to the
+// length itself is out of range.
+constexpr DWORD kGeneratedAviFrameMs = 50;  // the generated clip has 20 frames a second
+constexpr DWORD kPastTheLengthMs = 5000;
 
 // The case's name without the kind: "SeeksLeaveTheDeviceStoppedAtTheTarget".
 std::string CurrentCaseName() {
@@ -272,19 +287,49 @@ const WineLimit* WineLimitOf(const std::string& kind) {
 class DeviceContract : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        if (const WineLimit* limit = WineLimitOf(GetParam()))
-            GTEST_SKIP() << limit->reason << ": only real Windows can show this";
         const auto manifest = ReadManifest();
         const auto found = manifest.find(GetParam());
         ASSERT_NE(found, manifest.end()) << GetParam() << " missing from the manifest in " << MediaDir()
                                          << " (set " << kMediaDirVariable << ")";
         m_entry = found->second;
         m_path = (MediaDir() / m_entry.fileName).string();
+        if (const WineLimit* limit = WineLimitOf(GetParam())) {
+            m_answeredAsWine = true;
+            ExpectWinesAnswer(*limit);
+            return;
+        }
+        if (RunningUnderWine() && GetParam() == "AVI") m_frameMs = kGeneratedAviFrameMs;
         m_device = std::make_unique<OpenDevice>(m_path);
         ASSERT_NE(m_device->id(), 0u) << m_path;
         m_id = m_device->id();
         m_length = Length(m_id);
     }
+
+    // The case checked Wine's answer for this kind instead of its own.
+    bool AnsweredAsWine() const { return m_answeredAsWine; }
+
+    void ExpectWinesAnswer(const WineLimit& limit) {
+        std::printf("Wine's answer instead: %s\n", limit.reason);
+        SCOPED_TRACE(limit.reason);
+        if (limit.answer == WineAnswer::RefusesTheOpen) {
+            const OpenResult result = SendOpen(m_path);
+            if (!result.error) Close(result.id);
+            EXPECT_EQ(result.error, limit.openError) << "Wine's device for " << GetParam() << " answers otherwise now";
+            return;
+        }
+        OpenDevice device(m_path);
+        ASSERT_NE(device.id(), 0u);
+        EXPECT_EQ(Play(device.id()), 0u);
+        std::this_thread::sleep_for(kStillnessWatch);
+        EXPECT_EQ(Position(device.id()), 0u) << "Wine's device for " << GetParam() << " advances now";
+        const DWORD past = Length(device.id()) + kPastTheLengthMs;
+        EXPECT_EQ(SeekTo(device.id(), past), 0u);
+        EXPECT_EQ(Position(device.id()), past) << "Wine's device for " << GetParam() << " clamps a seek now";
+    }
+
+    // Where a seek to the target leaves the device, and where it ends.
+    DWORD Reached(DWORD target) const { return m_frameMs ? target - target % m_frameMs : target; }
+    DWORD EndPosition() const { return m_frameMs ? m_length - m_frameMs : m_length; }
 
     void PlayUntilPositionReaches(DWORD positionMs) {
         ASSERT_EQ(Play(m_id), 0u);
@@ -311,6 +356,8 @@ protected:
     std::unique_ptr<OpenDevice> m_device;
     MCIDEVICEID m_id = 0;
     DWORD m_length = 0;
+    DWORD m_frameMs = 0;  // a device that counts in whole frames of this length
+    bool m_answeredAsWine = false;
 };
 
 // An MPEG program stream's length is what plays of it, whichever muxer wrote it.
@@ -319,6 +366,7 @@ DWORD LengthToleranceMs(const std::string& kind) {
 }
 
 TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength) {
+    if (AnsweredAsWine()) return;
     EXPECT_EQ(SetMilliseconds(m_id), 0u);
     EXPECT_EQ(Position(m_id), 0u);
     EXPECT_FALSE(IsPlaying(m_id));
@@ -327,6 +375,7 @@ TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength) {
 }
 
 TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances) {
+    if (AnsweredAsWine()) return;
     EXPECT_LT(TimeOf([&] { EXPECT_EQ(Play(m_id), 0u); }),
               RunningUnderWine() ? kCommandReturnsAtOnceUnderWine : kCommandReturnsAtOnce);
     EXPECT_TRUE(IsPlaying(m_id));
@@ -335,6 +384,7 @@ TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances) {
 }
 
 TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere) {
+    if (AnsweredAsWine()) return;
     PlayUntilPositionReaches(kAdvanceMs);
     ASSERT_EQ(Stop(m_id), 0u);
     const DWORD stoppedAt = Position(m_id);
@@ -350,11 +400,12 @@ TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere) {
 }
 
 TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget) {
+    if (AnsweredAsWine()) return;
     PlayUntilPositionReaches(kAdvanceMs / 2);
     for (const DWORD target : {m_length / 2, DWORD{0}, m_length / 4, m_length * 3 / 4}) {
         SCOPED_TRACE(target);
         ASSERT_EQ(SeekTo(m_id, target), 0u);
-        EXPECT_EQ(Position(m_id), target);
+        EXPECT_EQ(Position(m_id), Reached(target));
         EXPECT_FALSE(IsPlaying(m_id));
     }
     ASSERT_EQ(SeekToStart(m_id), 0u);
@@ -363,61 +414,67 @@ TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget) {
 
     ASSERT_EQ(SeekTo(m_id, m_length / 2), 0u);
     ASSERT_EQ(Play(m_id), 0u);
-    EXPECT_GE(Position(m_id), m_length / 2) << "play after a seek starts at the target";
+    EXPECT_GE(Position(m_id), Reached(m_length / 2)) << "play after a seek starts at the target";
     EXPECT_TRUE(PollUntil([&] { return Position(m_id) > m_length / 2 + 100 || !IsPlaying(m_id); }));
 }
 
 // winmm refuses a target past the length as out of range; the device stays at the end either way.
 TEST_P(DeviceContract, SeekPastTheLengthClampsToIt) {
-    for (const DWORD target : {m_length, m_length + 1, m_length + 5000, DWORD{0xFFFFFFFF}}) {
+    if (AnsweredAsWine()) return;
+    for (const DWORD target : {m_length, m_length + 1, m_length + kPastTheLengthMs, DWORD{0xFFFFFFFF}}) {
         SCOPED_TRACE(target);
+        const DWORD before = Position(m_id);
         const MCIERROR result = SeekTo(m_id, target);
-        if (kOnWindows && target > m_length && result == static_cast<MCIERROR>(MCIERR_OUTOFRANGE)) {
-            EXPECT_EQ(Position(m_id), m_length);
+        const bool outOfRange = target > m_length || m_frameMs;
+        if (kOnWindows && outOfRange && result == static_cast<MCIERROR>(MCIERR_OUTOFRANGE)) {
+            EXPECT_EQ(Position(m_id), before) << "a refused seek moved the device";
             EXPECT_FALSE(IsPlaying(m_id));
             continue;
         }
         ASSERT_EQ(result, 0u);
-        EXPECT_EQ(Position(m_id), m_length);
+        EXPECT_EQ(Position(m_id), EndPosition());
         EXPECT_FALSE(IsPlaying(m_id));
     }
 }
 
 TEST_P(DeviceContract, AtTheEndItStopsByItselfExactlyAtTheLength) {
+    if (AnsweredAsWine()) return;
     PlayToTheEnd();
-    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_EQ(Position(m_id), EndPosition());
     EXPECT_FALSE(IsPlaying(m_id));
     std::this_thread::sleep_for(kStillnessWatch);
-    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_EQ(Position(m_id), EndPosition());
 
     EXPECT_EQ(Play(m_id), 0u);
-    EXPECT_EQ(Position(m_id), m_length) << "play at the end leaves it there";
+    EXPECT_EQ(Position(m_id), EndPosition()) << "play at the end leaves it there";
     EXPECT_TRUE(PollUntil([&] { return !IsPlaying(m_id); }));
-    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_EQ(Position(m_id), EndPosition());
     EXPECT_EQ(Stop(m_id), 0u);
-    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_EQ(Position(m_id), EndPosition());
 }
 
 // Late targets lie past where some demuxers think their stream ends.
 TEST_P(DeviceContract, PlayAfterALateSeekGoesOnFromTheTargetToTheEnd) {
+    if (AnsweredAsWine()) return;
     ASSERT_GT(m_length, kLateSeekFromEndMs);
     const DWORD target = m_length - kLateSeekFromEndMs;
     ASSERT_EQ(SeekTo(m_id, target), 0u);
-    ASSERT_EQ(Position(m_id), target);
-    DWORD lowest = target;
+    ASSERT_EQ(Position(m_id), Reached(target));
+    DWORD lowest = Reached(target);
     ASSERT_EQ(Play(m_id), 0u);
     EXPECT_TRUE(PollUntil([&] {
         lowest = std::min(lowest, Position(m_id));
         return !IsPlaying(m_id);
     })) << "still playing at " << Position(m_id);
-    EXPECT_EQ(lowest, target) << "the position went back after the seek";
-    EXPECT_EQ(Position(m_id), m_length);
+    EXPECT_EQ(lowest, Reached(target)) << "the position went back after the seek";
+    EXPECT_EQ(Position(m_id), EndPosition());
 }
 
 TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd) {
+    if (AnsweredAsWine()) return;
     ASSERT_EQ(SeekTo(m_id, m_length > kAdvanceMs ? m_length - kAdvanceMs : 0), 0u);
     PlayToTheEnd();
-    ASSERT_EQ(Position(m_id), m_length);
+    ASSERT_EQ(Position(m_id), EndPosition());
     ASSERT_EQ(SeekToStart(m_id), 0u);
     EXPECT_EQ(Position(m_id), 0u);
     PlayUntilPositionReaches(kAdvanceMs / 2);
@@ -425,6 +482,7 @@ TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd) {
 }
 
 TEST_P(DeviceContract, CloseForgetsTheDevice) {
+    if (AnsweredAsWine()) return;
     const MCIDEVICEID id = m_device->Release();
     ASSERT_EQ(Play(id), 0u);
     EXPECT_EQ(Close(id), 0u);
@@ -437,6 +495,7 @@ TEST_P(DeviceContract, CloseForgetsTheDevice) {
 
 // winmm names a device after its file, so on Windows the second one opens a copy.
 TEST_P(DeviceContract, SeveralDevicesPlayIndependently) {
+    if (AnsweredAsWine()) return;
     std::optional<ScratchDirectory> scratch;
     std::string secondPath = m_path;
     if (kOnWindows) {
@@ -457,6 +516,7 @@ TEST_P(DeviceContract, SeveralDevicesPlayIndependently) {
 }
 
 TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
+    if (AnsweredAsWine()) return;
     ScratchDirectory scratch;
     const fs::path copy = scratch.path() / fs::path(m_entry.fileName);
     fs::copy_file(m_path, copy);
@@ -465,8 +525,11 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
     ASSERT_EQ(Play(device.id()), 0u);
     std::error_code removal;
     fs::remove(copy, removal);
-    if (kOnWindows && removal) GTEST_SKIP() << "Windows keeps a file that a device holds open from being deleted";
-    ASSERT_FALSE(removal) << removal.message();
+    if (kOnWindows) {
+        EXPECT_TRUE(removal) << "Windows keeps a file that a device holds open from being deleted";
+    } else {
+        ASSERT_FALSE(removal) << removal.message();
+    }
     const DWORD length = Length(device.id());
     EXPECT_TRUE(PollUntil([&] { return Position(device.id()) >= kAdvanceMs || !IsPlaying(device.id()); }));
     EXPECT_LE(Position(device.id()), length);
@@ -560,13 +623,15 @@ TEST(DeviceCommands, UnknownCommandsAreRefused) {
         EXPECT_EQ(withoutDevice, static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
     }
 
-    if (RunningUnderWine())
-        GTEST_SKIP() << "Wine's wave driver (mciwave) accepts a command it does not know: only real Windows can "
-                        "show it refused";
     OpenDevice device(MediaFile("WAV"));
     ASSERT_NE(device.id(), 0u);
-    EXPECT_EQ(mciSendCommandA(device.id(), kUnknownCommand, 0, reinterpret_cast<DWORD_PTR>(&generic)),
-              static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
+    const MCIERROR withDevice = mciSendCommandA(device.id(), kUnknownCommand, 0, reinterpret_cast<DWORD_PTR>(&generic));
+    if (RunningUnderWine()) {
+        EXPECT_EQ(withDevice, 0u) << "Wine's wave driver (mciwave) accepts a command it does not know; it refuses "
+                                     "it now";
+    } else {
+        EXPECT_EQ(withDevice, static_cast<MCIERROR>(MCIERR_UNRECOGNIZED_COMMAND));
+    }
     EXPECT_EQ(Position(device.id()), 0u) << "the device still answers";
 }
 
@@ -589,13 +654,16 @@ TEST(DeviceCommands, MissingBlocksAreRefused) {
 
 // The player keeps no closed identifier, so winmm's reuse of them costs it nothing.
 TEST(DeviceCommands, IdsAreNotReused) {
-    if (kOnWindows) GTEST_SKIP() << "winmm hands a closed device's identifier to the next open";
     const std::string path = MediaFile("WAV");
     const MCIDEVICEID first = OpenElement(path);
     ASSERT_NE(first, 0u);
     Close(first);
     OpenDevice second(path);
     ASSERT_NE(second.id(), 0u);
+    if (kOnWindows) {
+        EXPECT_EQ(second.id(), first) << "winmm hands a closed device's identifier to the next open";
+        return;
+    }
     EXPECT_NE(second.id(), first);
     EXPECT_EQ(Close(first), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID));
 }
@@ -643,10 +711,12 @@ TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly) {
     OpenResult result;
     EXPECT_LT(TimeOf([&] { result = SendOpen(path); }), kPromptFailure);
     if (RunningUnderWine()) {
-        EXPECT_NE(result.error, 0u);
-        if (!result.error) Close(result.id);
-        GTEST_SKIP() << "Wine's winmm leaves a stale identifier in wDeviceID when an open fails: only real Windows "
-                        "can show it 0";
+        ASSERT_NE(result.error, 0u);
+        EXPECT_NE(result.id, 0u) << "Wine's winmm left a stale identifier in wDeviceID when an open failed; it "
+                                    "leaves 0 now";
+        EXPECT_EQ(Close(result.id), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID)) << "the stale identifier "
+                                                                                      "names a device";
+        return;
     }
     EXPECT_EQ(result.id, 0u);
     if (result.id) Close(result.id);
@@ -655,13 +725,16 @@ TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly) {
 INSTANTIATE_TEST_SUITE_P(Inputs, DeviceBadInput, ::testing::ValuesIn(kBadInputs),
                          [](const auto& test) { return std::string(test.param.name); });
 
+#ifndef _WIN32
+// Windows has no named pipe in a directory; the media maker makes one on POSIX.
 TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter) {
     const fs::path fifo = MediaDir() / kFifoName;
-    if (!fs::is_fifo(fifo)) GTEST_SKIP() << "no named pipe in the media directory on this platform";
+    ASSERT_TRUE(fs::is_fifo(fifo)) << "no named pipe " << fifo;
     MCIDEVICEID id = 1;
     EXPECT_LT(TimeOf([&] { id = OpenElement(fifo.string()); }), kPromptFailure);
     EXPECT_EQ(id, 0u);
 }
+#endif
 
 #ifdef _WIN32
 // Windows refuses a file that another handle holds open without sharing it.
