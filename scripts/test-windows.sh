@@ -110,6 +110,7 @@ configure_and_build() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
     -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DSONVARA_WERROR=ON \
+    -DSONVARA_WINE="$root/tests/platform/win32/wine_status.sh" \
     -DSONVARA_WIN32_TEST_MEDIA_DIR="$media" >"$session/configure.log"
   cmake --build "$build" -j "$(nproc)"
 }
@@ -122,6 +123,54 @@ configure_and_build
 size=$(stat -c %s "$build/sonvara.exe")
 echo "test-windows: sonvara.exe is $size bytes ($((size / 1024)) KiB)"
 
-# Now and then a Wine process crashes as it starts, whatever it runs; a test
-# that fails runs once more, so only a failure that repeats counts.
-ctest --test-dir "$build" --output-on-failure -j 1 --repeat until-pass:2 "$@"
+first_log=$build/session/first-attempt.log
+# A failed test's output in CTest's log of the first attempt.
+output_of() {  # output_of <test name>
+  awk -v name="$1" '
+    $0 ~ /^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); current = ($0 == name) }
+    current && /^<end of output>$/ { current = 0 }
+    current && capture { print }
+    current && /^Output:$/ { getline; capture = 1; next }
+    !current { capture = 0 }' "$first_log"
+}
+
+# Now and then a Wine process crashes as it starts, whatever it runs: nothing
+# of the test is in its output (GoogleTest's banner is its first line) and its
+# status is none a test gives (GoogleTest's failure is 1). Only such a test
+# runs once more; any other failure counts at once.
+crashed_at_start() {  # crashed_at_start <test name>
+  local output status
+  output=$(output_of "$1")
+  status=$(printf '%s\n' "$output" | sed -n 's/^wine_status: exit status //p' | tail -n1)
+  [ -n "$status" ] && [ "$status" != 1 ] || return 1
+  ! printf '%s\n' "$output" | grep -q -E '^(Running main\(\) from|\[==========\] Running)'
+}
+
+regex_of() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.^$*+?(){}|]/\\&/g')"; }
+
+failed_list=$build/Testing/Temporary/LastTestsFailed.log
+rm -f "$failed_list"
+status=0
+ctest --test-dir "$build" --output-on-failure -j 1 "$@" || status=$?
+retried=()
+if [ "$status" -ne 0 ] && [ -f "$failed_list" ]; then
+  cp "$build/Testing/Temporary/LastTest.log" "$first_log"
+  mapfile -t failed < <(sed 's/^[0-9]*://' "$failed_list")
+  status=0
+  for name in "${failed[@]}"; do
+    if ! crashed_at_start "$name"; then
+      status=1
+      continue
+    fi
+    echo "test-windows: $name crashed as Wine started it; running it once more"
+    retried+=("$name")
+    ctest --test-dir "$build" --output-on-failure -j 1 -R "$(regex_of "$name")" || status=1
+  done
+fi
+if [ "${#retried[@]}" -eq 0 ]; then
+  echo "test-windows: retried tests: none"
+else
+  echo "test-windows: retried tests (${#retried[@]}), each after a Wine start-up crash:"
+  printf '  %s\n' "${retried[@]}"
+fi
+exit "$status"
