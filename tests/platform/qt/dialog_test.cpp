@@ -137,9 +137,8 @@ QWidget* FocusOf(const TestDialog& dialog) { return dialog.Widget()->focusWidget
 
 TEST(QtDialog, ControlsStandAtTheTemplatePositionsInPixelsOfSixByThirteenBaseUnits)
 {
-    if (sonvara::qt::LoadDialogFont().isEmpty()) {
-        GTEST_SKIP() << "the Windows-metric font of fonts-wine is not installed";
-    }
+    // scripts/install-deps.sh installs the font: without it the case would check nothing.
+    ASSERT_FALSE(sonvara::qt::LoadDialogFont().isEmpty()) << "the Windows-metric font of fonts-wine is not installed";
     struct Case {
         int id;
         QRect pixels;
