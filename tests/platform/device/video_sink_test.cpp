@@ -68,7 +68,7 @@ bool PluginLoaded(const char* name) {
 bool AnyWindowSinkLoaded() { return PluginLoaded("xvimagesink") || PluginLoaded("ximagesink"); }
 
 TEST(VideoSinkOnDemand, SoundFilesMakeNoWindowSinkAndVideoFilesStillGetOne) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display: CTest runs this case on one";
     ASSERT_EQ(std::getenv("SONVARA_VIDEO_SINK"), nullptr) << "the automatic choice is under test";
 
     for (const char* sound : {"tone.wav", "notes.mid", "tone.ogg"}) {
