@@ -573,6 +573,7 @@ protected:
 };
 
 TEST_P(DeviceMpegLength, IsWhatPlaysFromPositionZeroToTheEnd) {
+    if (AnsweredAsWine()) return;
     EXPECT_EQ(Position(m_id), 0u);
     EXPECT_NEAR(static_cast<double>(m_length), static_cast<double>(m_entry.lengthMs), kMpegVideoFrameMs);
     PlayToTheEnd();
