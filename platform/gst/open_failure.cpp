@@ -18,7 +18,7 @@ constexpr const char* kTimedOut = "timed out";
 constexpr const char* kCannotBePlayed = "cannot be played";
 
 std::optional<std::string>& NotedReason() {
-    static std::optional<std::string> reason;
+    thread_local std::optional<std::string> reason;
     return reason;
 }
 

@@ -1,6 +1,7 @@
 // The one line on standard error that says why an open failed, for a user who
 // started the player from a terminal: the program's name, the path as given
-// and the reason in plain words. Called on the UI thread only, as the commands are.
+// and the reason in plain words. What is noted belongs to the thread that
+// notes it: the start-up open's worker notes its own, never the UI thread's.
 #pragma once
 
 #include <gst/gst.h>
