@@ -7,11 +7,12 @@ PACKAGES=(
   # build
   cmake g++ make pkg-config git python3
   qt6-base-dev
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libfluidsynth-dev
   libgtest-dev libgmock-dev libx11-dev libxcb1-dev
   # the themed icons, rendered from res/sonvara.svg
   librsvg2-bin
-  # media at run time: every file kind, MIDI through a small General MIDI soundfont
+  # media at run time: every file kind, MIDI through fluidsynth and a small General MIDI soundfont
+  libfluidsynth3
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-x
   gstreamer1.0-alsa gstreamer1.0-pulseaudio

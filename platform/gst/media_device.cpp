@@ -1,5 +1,6 @@
 #include "media_device.h"
 
+#include "midi_source.h"
 #include "open_failure.h"
 #include "posix/video_host.h"
 #include "program_stream_span.h"
@@ -16,8 +17,10 @@ namespace {
 
 constexpr GstClockTime kOpenTimeoutNs = 5000 * GST_MSECOND;
 constexpr GstClockTime kSeekTimeoutNs = 2000 * GST_MSECOND;
+constexpr GstClockTime kPauseTimeoutNs = 500 * GST_MSECOND;
 constexpr GstClockTime kNanosecondsPerMs = GST_MSECOND;
-constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// playbin hands this source to OnSourceSetup, which lets the MIDI source feed it.
+constexpr const char* kMidiSourceUri = "appsrc://";
 
 std::uint32_t NanosecondsToMs(GstClockTime ns) {
     return static_cast<std::uint32_t>(std::min<GstClockTime>(ns / kNanosecondsPerMs, UINT32_MAX));
@@ -31,7 +34,8 @@ bool IsFromFactory(GstElement* element, const char* factoryName) {
 }
 
 // Runs on whichever thread adds the element; it touches only that element and
-// must not throw there, so an unreadable path counts as no soundfont.
+// must not throw there, so an unreadable path counts as no soundfont. MIDI
+// inside other containers still reaches GStreamer's own synthesiser.
 void PinSoundFont(GstElement*, GstElement* element, gpointer) {
     static const bool kSoundFontInstalled = [] {
         std::error_code error;
@@ -53,26 +57,41 @@ std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title, platform:
     return std::make_unique<VideoWindow>(*host, title);
 }
 
-std::optional<ProgramStreamSpan> ProgramStreamSpanOf(const std::string& uri) {
+std::string LocalPath(const std::string& uri) {
     gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    if (!path) return std::nullopt;
-    auto span = ReadProgramStreamSpan(path);
+    if (!path) return {};
+    std::string result(path);
     g_free(path);
-    return span;
+    return result;
+}
+
+void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) {
+    static_cast<MidiSource*>(midi)->Attach(source);
 }
 
 }  // namespace
 
 std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std::string& title,
                                                platform::VideoWindowHost* windowHost) {
-    std::unique_ptr<MediaDevice> device(new MediaDevice(uri, MakeVideoWindow(title, windowHost)));
+    const std::string path = LocalPath(uri);
+    std::unique_ptr<MidiSource> midi;
+    if (IsMidiFile(path)) {
+        midi = MidiSource::Open(path);
+        if (!midi) return nullptr;
+    }
+    // A MIDI file shows no video.
+    std::unique_ptr<VideoWindow> window = midi ? nullptr : MakeVideoWindow(title, windowHost);
+    std::unique_ptr<MediaDevice> device(new MediaDevice(uri, std::move(window), std::move(midi)));
     // An MPEG program stream plays from its first timestamp to its last; the
     // demuxer's duration misses part of that for some muxers.
-    const auto span = ProgramStreamSpanOf(uri);
+    const auto span = device->m_midi ? std::nullopt : ReadProgramStreamSpan(path);
     if (span) device->m_streamStartNs = span->startNs;
     if (!device->BuildPipeline()) return nullptr;
     gint64 durationNs = 0;
-    if (span) {
+    if (device->m_midi) {
+        // Exact from the file's tempo map, where a stream's duration is rounded.
+        device->m_lengthMs = device->m_midi->LengthMs();
+    } else if (span) {
         device->m_lengthMs = NanosecondsToMs(span->endNs - span->startNs);
     } else if (gst_element_query_duration(device->m_pipeline, GST_FORMAT_TIME, &durationNs) && durationNs >= 0) {
         device->m_lengthMs = NanosecondsToMs(static_cast<GstClockTime>(durationNs));
@@ -83,8 +102,8 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std
     return device;
 }
 
-MediaDevice::MediaDevice(std::string uri, std::unique_ptr<VideoWindow> window)
-    : m_uri(std::move(uri)), m_window(std::move(window)) {}
+MediaDevice::MediaDevice(std::string uri, std::unique_ptr<VideoWindow> window, std::unique_ptr<MidiSource> midi)
+    : m_uri(std::move(uri)), m_window(std::move(window)), m_midi(std::move(midi)) {}
 
 MediaDevice::~MediaDevice() {
     if (m_window) m_window->StopAnswering();
@@ -95,7 +114,13 @@ bool MediaDevice::BuildPipeline() {
     m_pipeline = gst_element_factory_make("playbin", nullptr);
     if (!m_pipeline) return false;
     gst_object_ref_sink(m_pipeline);
-    g_object_set(m_pipeline, "uri", m_uri.c_str(), nullptr);
+    if (m_midi) {
+        g_object_set(m_pipeline, "uri", kMidiSourceUri, nullptr);
+        g_signal_connect(m_pipeline, "source-setup", G_CALLBACK(OnSourceSetup), m_midi.get());
+    } else {
+        g_object_set(m_pipeline, "uri", m_uri.c_str(), nullptr);
+        g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(PinSoundFont), nullptr);
+    }
     const std::optional<Sinks> sinks = MakeSinks();
     if (!sinks) {
         TearDownPipeline();
@@ -104,7 +129,6 @@ bool MediaDevice::BuildPipeline() {
     if (sinks->audio) g_object_set(m_pipeline, "audio-sink", sinks->audio, nullptr);
     GstElement* videoSink = sinks->video;
     if (videoSink) g_object_set(m_pipeline, "video-sink", videoSink, nullptr);
-    g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(PinSoundFont), nullptr);
     if (m_window && IsWindowSink(videoSink)) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
         m_window->WatchBus(bus, videoSink);
@@ -129,6 +153,8 @@ bool MediaDevice::BuildPipeline() {
 }
 
 void MediaDevice::TearDownPipeline() {
+    m_seekSeqnum = GST_SEQNUM_INVALID;
+    m_queuedTargetMs.reset();
     if (!m_pipeline) return;
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     gst_object_unref(m_pipeline);
@@ -138,13 +164,38 @@ void MediaDevice::TearDownPipeline() {
 bool MediaDevice::EnsurePipeline() { return m_pipeline || BuildPipeline(); }
 
 bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
+    if (!StartSeek(targetMs)) return false;
+    // The seek's own completion, not one left over from an earlier state change.
+    WaitFor(m_asyncDone, kSeekTimeoutNs);
+    if (!m_pipeline || SeekInFlight()) return false;
+    StepOnTo(m_startOffsetNs + MsToNanoseconds(targetMs));
+    return m_pipeline != nullptr;
+}
+
+bool MediaDevice::StartSeek(std::uint32_t targetMs) {
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     const auto targetNs = static_cast<gint64>(m_startOffsetNs + MsToNanoseconds(targetMs));
-    if (!gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, flags, targetNs) ||
-        !WaitForAsyncDone(kSeekTimeoutNs))
+    GstEvent* seek =
+        gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, targetNs, GST_SEEK_TYPE_NONE, 0);
+    m_seekSeqnum = gst_event_get_seqnum(seek);
+    m_asyncDone = false;
+    if (!gst_element_send_event(m_pipeline, seek)) {
+        m_seekSeqnum = GST_SEQNUM_INVALID;
         return false;
-    StepOnTo(static_cast<GstClockTime>(targetNs));
-    return m_pipeline != nullptr;
+    }
+    return true;
+}
+
+// A seek that finished after its wait hands over to the target queued meanwhile.
+void MediaDevice::OnSeekLanded() {
+    m_seekSeqnum = GST_SEQNUM_INVALID;
+    if (!m_queuedTargetMs) {
+        m_asyncDone = true;
+        return;
+    }
+    const std::uint32_t targetMs = *m_queuedTargetMs;
+    m_queuedTargetMs.reset();
+    StartSeek(targetMs);
 }
 
 // The MPEG program stream demuxer clamps a seek to the duration it reports,
@@ -195,13 +246,20 @@ void MediaDevice::HandleMessage(GstMessage* message) {
     NoteOpenFailure(message);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_pipeline)) m_asyncDone = true;
+        if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline)) break;
+        // playbin gives its ASYNC_DONE a number of its own, taken when it posts
+        // it: the seek's comes after the seek was made, one left over before.
+        if (!SeekInFlight())
+            m_asyncDone = true;
+        else if (gst_util_seqnum_compare(gst_message_get_seqnum(message), m_seekSeqnum) > 0)
+            OnSeekLanded();
         break;
     case GST_MESSAGE_STEP_DONE:
         m_stepDone = true;
         break;
     case GST_MESSAGE_EOS:
-        EnterEnd();
+        // One posted before a seek flushed the stream ends nothing.
+        if (!SeekInFlight()) EnterEnd();
         break;
     case GST_MESSAGE_ERROR:
         Fail();
@@ -226,7 +284,8 @@ void MediaDevice::Fail() {
 }
 
 std::uint32_t MediaDevice::PositionMs() {
-    if (!m_playing || !m_pipeline) return m_positionMs;
+    // While a seek is on its way the pipeline still tells the old position.
+    if (!m_playing || !m_pipeline || SeekInFlight()) return m_positionMs;
     gint64 positionNs = 0;
     if (gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &positionNs) && positionNs >= 0) {
         const auto streamNs = static_cast<GstClockTime>(positionNs);
@@ -240,7 +299,7 @@ std::uint32_t MediaDevice::PositionMs() {
 bool MediaDevice::Play() {
     if (m_atEnd) return true;
     if (!m_pipeline) {
-        if (!BuildPipeline() || !SeekPipeline(m_positionMs)) {
+        if (!BuildPipeline() || (!SeekPipeline(m_positionMs) && !SeekInFlight())) {
             TearDownPipeline();
             return false;
         }
@@ -269,14 +328,29 @@ void MediaDevice::SeekTo(std::uint32_t targetMs) {
         // length nothing is left to play: the device only notes that it is at the end.
         m_atEnd = true;
         m_positionMs = m_lengthMs;
+        m_queuedTargetMs.reset();
         if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         return;
     }
     m_atEnd = false;
     m_positionMs = targetMs;
     if (!EnsurePipeline()) return;
-    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
-    if (!SeekPipeline(targetMs)) Fail();
+    // A pipeline still busy with a seek is not made to wait again, nor dropped:
+    // it takes the latest target when it is done.
+    if (SeekInFlight()) {
+        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+        m_queuedTargetMs = targetMs;
+        return;
+    }
+    PauseSettled();
+    SeekPipeline(targetMs);
+}
+
+// The pause finishes before the seek is sent, so that the only completion to
+// come is the seek's own.
+void MediaDevice::PauseSettled() {
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
+        WaitForAsyncDone(kPauseTimeoutNs);
 }
 
 }  // namespace sonvara::gst

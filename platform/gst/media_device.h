@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sonvara::platform {
@@ -14,6 +15,7 @@ class VideoWindowHost;
 
 namespace sonvara::gst {
 
+class MidiSource;
 class VideoWindow;
 
 class MediaDevice {
@@ -36,16 +38,24 @@ public:
     // False when the pipeline could not be made to play.
     bool Play();
     void Stop();
-    // Leaves the device stopped at `targetMs`, clamped to the length.
+    // Leaves the device stopped at `targetMs`, clamped to the length. A seek
+    // the pipeline has not finished within a bounded wait goes on by itself;
+    // further targets meanwhile replace one another, the latest being sought next.
     void SeekTo(std::uint32_t targetMs);
 
 private:
-    MediaDevice(std::string uri, std::unique_ptr<VideoWindow> window);
+    MediaDevice(std::string uri, std::unique_ptr<VideoWindow> window, std::unique_ptr<MidiSource> midi);
 
     bool BuildPipeline();
     void TearDownPipeline();
     bool EnsurePipeline();
+    // Sends a seek and waits a bounded time for it; false when it could not be
+    // sent or has not landed yet.
     bool SeekPipeline(std::uint32_t targetMs);
+    bool StartSeek(std::uint32_t targetMs);
+    bool SeekInFlight() const { return m_seekSeqnum != GST_SEQNUM_INVALID; }
+    void OnSeekLanded();
+    void PauseSettled();
     void StepOnTo(GstClockTime targetNs);
     bool WaitForAsyncDone(GstClockTime timeoutNs);
     // Handles the pipeline's messages until one of them sets `done`.
@@ -56,6 +66,7 @@ private:
 
     const std::string m_uri;
     std::unique_ptr<VideoWindow> m_window;  // null when no host shows video windows
+    std::unique_ptr<MidiSource> m_midi;      // the sound of a MIDI file; null for other kinds
     GstElement* m_pipeline = nullptr;        // null after a failure until rebuilt
     GstClockTime m_streamStartNs = 0;        // stream time of the first timestamp, where playing begins
     GstClockTime m_startOffsetNs = 0;        // stream time after the seek to the start
@@ -64,6 +75,8 @@ private:
     bool m_playing = false;                  // play was sent and neither stop, seek, end nor error came since
     bool m_atEnd = false;                    // at the end: by end of stream or a seek to the length
     bool m_asyncDone = false;                // set by HandleMessage for WaitForAsyncDone
+    guint32 m_seekSeqnum = GST_SEQNUM_INVALID;  // the seek sent and not landed yet
+    std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek in flight lands
     bool m_stepDone = false;                 // set by HandleMessage for StepOnTo
 };
 

@@ -1,0 +1,197 @@
+#include "midi_source.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace sonvara::gst {
+namespace {
+
+constexpr int kSampleRateHz = 44100;
+constexpr int kChannels = 2;
+constexpr std::uint64_t kFramesPerBlock = 1024;  // about 23 ms
+constexpr int kSynthBlockFrames = 64;            // what the synth renders between two calls of its player
+constexpr std::uint64_t kNanosecondsPerMicrosecond = 1000;
+// The content screen refuses larger MIDI files before they get here.
+constexpr std::uintmax_t kLargestFileBytes = 16 * 1024 * 1024;
+constexpr const char* kSampleCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2";
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > kLargestFileBytes) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<std::uintmax_t>(file.gcount()) != size) return std::nullopt;
+    return bytes;
+}
+
+bool SoundFontInstalled() {
+    std::error_code error;
+    return std::filesystem::exists(kSoundFontPath, error);
+}
+
+// What goes wrong in a damaged file is answered by the device, not printed.
+void SilenceSynthLog() {
+    static const bool kSilenced = [] {
+        for (const int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, nullptr, nullptr);
+        return true;
+    }();
+    (void)kSilenced;
+}
+
+GstClockTime FramesToNanoseconds(std::uint64_t frames) {
+    return gst_util_uint64_scale_int(frames, GST_SECOND, kSampleRateHz);
+}
+
+std::uint64_t NanosecondsToFramesRoundingUp(GstClockTime ns) {
+    return gst_util_uint64_scale_int_ceil(ns, kSampleRateHz, GST_SECOND);
+}
+
+}  // namespace
+
+bool IsMidiFile(const std::string& path) {
+    std::array<char, 4> magic{};
+    std::ifstream file(path, std::ios::binary);
+    file.read(magic.data(), magic.size());
+    return file.gcount() == static_cast<std::streamsize>(magic.size()) &&
+           std::string_view(magic.data(), magic.size()) == "MThd";
+}
+
+std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path) {
+    auto file = ReadWholeFile(path);
+    if (!file) return nullptr;
+    auto song = MidiSong::Read(*file);
+    if (!song) return nullptr;
+    std::unique_ptr<MidiSource> source(new MidiSource(std::move(*file), *song));
+    if (!source->StartSynth()) return nullptr;
+    return source;
+}
+
+MidiSource::MidiSource(std::vector<std::uint8_t> file, MidiSong song)
+    : m_file(std::move(file)), m_song(song), m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND) {}
+
+MidiSource::~MidiSource() {
+    if (m_player) {
+        fluid_player_stop(m_player);
+        delete_fluid_player(m_player);
+    }
+    // The player goes first: it is a timer of the synth.
+    if (m_synth) delete_fluid_synth(m_synth);
+    if (m_settings) delete_fluid_settings(m_settings);
+}
+
+bool MidiSource::StartSynth() {
+    SilenceSynthLog();
+    m_settings = new_fluid_settings();
+    if (!m_settings) return false;
+    // Only the presets a tune plays are read from the soundfont; the player's
+    // clock is the sound rendered, so a seek and its sound agree to the sample.
+    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+    fluid_settings_setnum(m_settings, "synth.sample-rate", kSampleRateHz);
+    m_synth = new_fluid_synth(m_settings);
+    if (!m_synth) return false;
+    if (SoundFontInstalled()) fluid_synth_sfload(m_synth, kSoundFontPath, 1);
+    if (!StartPlayer()) return false;
+    // The player reads its file when the synth first calls it: a file it cannot read ends it there.
+    std::array<std::int16_t, kSynthBlockFrames * kChannels> discarded{};
+    fluid_synth_write_s16(m_synth, kSynthBlockFrames, discarded.data(), 0, kChannels, discarded.data(), 1,
+                          kChannels);
+    return fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING || m_song.LastTick() == 0;
+}
+
+void MidiSource::Attach(GstElement* element) {
+    GstAppSrc* appsrc = GST_APP_SRC(element);
+    GstCaps* caps = gst_caps_from_string(kSampleCaps);
+    g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
+                 "duration", m_lengthNs, nullptr);
+    gst_caps_unref(caps);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &MidiSource::OnNeedData;
+    callbacks.seek_data = &MidiSource::OnSeekData;
+    gst_app_src_set_callbacks(appsrc, &callbacks, this, nullptr);
+    SeekTo(0);
+}
+
+gboolean MidiSource::OnSeekData(GstAppSrc*, guint64 offsetNs, gpointer self) {
+    static_cast<MidiSource*>(self)->SeekTo(offsetNs);
+    return TRUE;
+}
+
+void MidiSource::OnNeedData(GstAppSrc* appsrc, guint, gpointer self) {
+    static_cast<MidiSource*>(self)->PushNextBlock(appsrc);
+}
+
+void MidiSource::SeekTo(GstClockTime offsetNs) {
+    const std::lock_guard lock(m_mutex);
+    m_segmentStartNs = std::min(offsetNs, m_lengthNs);
+    m_framesSinceStart = 0;
+    m_seekTick = m_song.TickAt(m_segmentStartNs / kNanosecondsPerMicrosecond);
+}
+
+// The player takes one seek between two renderings; only the latest is handed
+// on. Its seek replays the events before the target silently, but leaves out
+// those at the target when it has passed them already: so it is sent one tick
+// early, and the start is a fresh player.
+void MidiSource::ApplyPendingSeek() {
+    if (!m_seekTick) return;
+    const std::uint32_t tick = *m_seekTick;
+    m_seekTick.reset();
+    if (tick == 0) {
+        StartPlayer();
+        return;
+    }
+    const int lastPlayableTick = std::max(fluid_player_get_total_ticks(m_player), 1);
+    fluid_player_seek(m_player, std::min(static_cast<int>(tick), lastPlayableTick) - 1);
+    if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) fluid_player_play(m_player);
+}
+
+bool MidiSource::StartPlayer() {
+    if (m_player) {
+        fluid_player_stop(m_player);
+        delete_fluid_player(m_player);
+        // The reset lets the voices ring out; sounds off ends them at once.
+        fluid_synth_system_reset(m_synth);
+        fluid_synth_all_sounds_off(m_synth, -1);
+    }
+    m_player = new_fluid_player(m_synth);
+    return m_player && fluid_player_add_mem(m_player, m_file.data(), m_file.size()) == FLUID_OK &&
+           fluid_player_play(m_player) == FLUID_OK;
+}
+
+void MidiSource::PushNextBlock(GstAppSrc* appsrc) {
+    const std::lock_guard lock(m_mutex);
+    const std::uint64_t segmentFrames = NanosecondsToFramesRoundingUp(m_lengthNs - m_segmentStartNs);
+    if (m_framesSinceStart >= segmentFrames) {
+        gst_app_src_end_of_stream(appsrc);
+        return;
+    }
+    ApplyPendingSeek();
+    const std::uint64_t frames = std::min(kFramesPerBlock, segmentFrames - m_framesSinceStart);
+    const gsize bytes = frames * kChannels * sizeof(std::int16_t);
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(appsrc);
+        return;
+    }
+    fluid_synth_write_s16(m_synth, static_cast<int>(frames), map.data, 0, kChannels, map.data, 1, kChannels);
+    gst_buffer_unmap(buffer, &map);
+    const GstClockTime startNs = m_segmentStartNs + FramesToNanoseconds(m_framesSinceStart);
+    m_framesSinceStart += frames;
+    const GstClockTime endNs = std::min(m_segmentStartNs + FramesToNanoseconds(m_framesSinceStart), m_lengthNs);
+    GST_BUFFER_PTS(buffer) = startNs;
+    GST_BUFFER_DURATION(buffer) = endNs > startNs ? endNs - startNs : 0;
+    gst_app_src_push_buffer(appsrc, buffer);
+}
+
+}  // namespace sonvara::gst
