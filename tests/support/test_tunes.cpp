@@ -1,0 +1,150 @@
+#include "test_tunes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <string_view>
+
+namespace sonvara::test_media {
+namespace {
+
+constexpr std::uint32_t kRisingWavRateHz = 8000;
+constexpr double kRisingAmplitude = 8000.0;
+constexpr std::uint16_t kRisingMidiTicksPerQuarter = 480;
+constexpr std::uint32_t kRisingMidiNoteTicks = 480;  // a quarter: half a second at 120 beats per minute
+constexpr std::uint32_t kRisingMidiHeldTicks = 432;
+constexpr std::uint32_t kRisingMidiNoteMs = 500;
+constexpr std::uint8_t kFluteProgram = 73;
+constexpr std::uint8_t kNoteVelocity = 100;
+
+struct TimedEvent {
+    std::uint32_t tick;
+    int order;  // at one tick: tempo first, then note-offs, then note-ons, the end last
+    std::vector<std::uint8_t> bytes;
+};
+
+void AppendBigEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void AppendVariableLength(std::vector<char>& out, std::uint32_t value) {
+    std::vector<char> groups{static_cast<char>(value & 0x7F)};
+    for (value >>= 7; value; value >>= 7) groups.push_back(static_cast<char>(0x80 | (value & 0x7F)));
+    out.insert(out.end(), groups.rbegin(), groups.rend());
+}
+
+std::vector<TimedEvent> TrackEvents(const MidiTrack& track) {
+    std::vector<TimedEvent> events;
+    for (const MidiTempoChange& tempo : track.tempos) {
+        const auto us = tempo.microsecondsPerQuarter;
+        events.push_back({tempo.tick, 0,
+                          {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
+                           static_cast<std::uint8_t>(us)}});
+    }
+    const auto channel = static_cast<std::uint8_t>(track.channel & 0x0F);
+    std::uint32_t lastTick = 0;
+    if (!track.notes.empty()) events.push_back({0, 0, {static_cast<std::uint8_t>(0xC0 | channel), track.program}});
+    for (const MidiNote& note : track.notes) {
+        events.push_back({note.tick, 2, {static_cast<std::uint8_t>(0x90 | channel), note.key, kNoteVelocity}});
+        events.push_back({note.tick + note.ticks, 1, {static_cast<std::uint8_t>(0x80 | channel), note.key, 64}});
+        lastTick = std::max(lastTick, note.tick + note.ticks);
+    }
+    for (const MidiTempoChange& tempo : track.tempos) lastTick = std::max(lastTick, tempo.tick);
+    events.push_back({std::max(lastTick, track.endTick), 3, {0xFF, 0x2F, 0x00}});
+    std::stable_sort(events.begin(), events.end(), [](const TimedEvent& a, const TimedEvent& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
+    return events;
+}
+
+std::vector<char> TrackChunk(const MidiTrack& track) {
+    std::vector<char> body;
+    std::uint32_t tick = 0;
+    for (const TimedEvent& event : TrackEvents(track)) {
+        AppendVariableLength(body, event.tick - tick);
+        tick = event.tick;
+        body.insert(body.end(), event.bytes.begin(), event.bytes.end());
+    }
+    std::vector<char> chunk{'M', 'T', 'r', 'k'};
+    AppendBigEndian(chunk, static_cast<std::uint32_t>(body.size()), 4);
+    chunk.insert(chunk.end(), body.begin(), body.end());
+    return chunk;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<char>& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(file);
+}
+
+double KeyHz(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
+
+}  // namespace
+
+std::vector<char> MidiTuneBytes(const MidiTune& tune) {
+    std::vector<char> file{'M', 'T', 'h', 'd'};
+    AppendBigEndian(file, 6, 4);
+    AppendBigEndian(file, tune.format, 2);
+    AppendBigEndian(file, static_cast<std::uint32_t>(tune.tracks.size()), 2);
+    AppendBigEndian(file, tune.ticksPerQuarter, 2);
+    for (const MidiTrack& track : tune.tracks) {
+        const auto chunk = TrackChunk(track);
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+    return file;
+}
+
+bool WriteMidiTune(const std::string& path, const MidiTune& tune) { return WriteBytes(path, MidiTuneBytes(tune)); }
+
+double RisingWavPitchHzAt(std::uint32_t positionMs, std::uint32_t lengthMs) {
+    return kRisingLowHz + (kRisingHighHz - kRisingLowHz) * positionMs / std::max<std::uint32_t>(lengthMs, 1);
+}
+
+bool WriteRisingWav(const std::string& path, std::uint32_t lengthMs) {
+    constexpr std::uint32_t kBytesPerSample = 2;
+    const auto samples = static_cast<std::uint32_t>(std::uint64_t{kRisingWavRateHz} * lengthMs / 1000);
+    const std::uint32_t dataBytes = samples * kBytesPerSample;
+    std::vector<char> file{'R', 'I', 'F', 'F'};
+    const auto little = [&file](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    little(36 + dataBytes, 4);
+    for (const char c : std::string_view("WAVEfmt ")) file.push_back(c);
+    little(16, 4);
+    little(1, 2);  // PCM
+    little(1, 2);  // mono
+    little(kRisingWavRateHz, 4);
+    little(kRisingWavRateHz * kBytesPerSample, 4);
+    little(kBytesPerSample, 2);
+    little(16, 2);
+    for (const char c : std::string_view("data")) file.push_back(c);
+    little(dataBytes, 4);
+    // The phase is the integral of the rising frequency.
+    const double seconds = lengthMs / 1000.0;
+    const double rise = (kRisingHighHz - kRisingLowHz) / seconds;
+    file.reserve(file.size() + dataBytes);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        const double t = static_cast<double>(i) / kRisingWavRateHz;
+        const double phase = 2.0 * std::numbers::pi * (kRisingLowHz * t + rise * t * t / 2);
+        const auto sample = static_cast<std::int16_t>(std::lround(kRisingAmplitude * std::sin(phase)));
+        little(static_cast<std::uint16_t>(sample), 2);
+    }
+    return WriteBytes(path, file);
+}
+
+double RisingMidiPitchHzAt(std::uint32_t positionMs) {
+    return KeyHz(kRisingMidiFirstKey + static_cast<int>(positionMs / kRisingMidiStepMs));
+}
+
+bool WriteRisingMidi(const std::string& path, std::uint32_t lengthMs) {
+    MidiTrack melody{0, kFluteProgram, {}, {{0, 500000}}, 0};
+    for (std::uint32_t at = 0; at + kRisingMidiNoteMs <= lengthMs; at += kRisingMidiNoteMs) {
+        const auto key = static_cast<std::uint8_t>(kRisingMidiFirstKey + at / kRisingMidiStepMs);
+        melody.notes.push_back({at / kRisingMidiNoteMs * kRisingMidiNoteTicks, kRisingMidiHeldTicks, key});
+    }
+    melody.endTick = lengthMs / kRisingMidiNoteMs * kRisingMidiNoteTicks;
+    return WriteMidiTune(path, MidiTune{0, kRisingMidiTicksPerQuarter, {melody}});
+}
+
+}  // namespace sonvara::test_media
