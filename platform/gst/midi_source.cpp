@@ -1,5 +1,6 @@
 #include "midi_source.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -10,6 +11,23 @@
 #include <system_error>
 
 namespace sonvara::gst {
+
+// fluidsynth and the many libraries it brings are loaded when the first MIDI
+// file opens: a run that plays no MIDI pays neither their memory nor their time.
+#define SONVARA_FLUID_FUNCTIONS(X)                                                                      \
+    X(fluid_set_log_function)                                                                           \
+    X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) X(fluid_settings_setstr)    \
+    X(fluid_settings_setnum) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload)             \
+    X(fluid_synth_write_s16) X(fluid_synth_system_reset) X(fluid_synth_all_sounds_off)                  \
+    X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_play)             \
+    X(fluid_player_stop) X(fluid_player_seek) X(fluid_player_get_status) X(fluid_player_get_total_ticks)
+
+struct FluidSynthApi {
+#define SONVARA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+    SONVARA_FLUID_FUNCTIONS(SONVARA_FLUID_MEMBER)
+#undef SONVARA_FLUID_MEMBER
+};
+
 namespace {
 
 constexpr int kSampleRateHz = 44100;
@@ -20,6 +38,31 @@ constexpr std::uint64_t kNanosecondsPerMicrosecond = 1000;
 // The content screen refuses larger MIDI files before they get here.
 constexpr std::uintmax_t kLargestFileBytes = 16 * 1024 * 1024;
 constexpr const char* kSampleCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2";
+
+constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
+
+std::optional<FluidSynthApi> LoadFluidSynth() {
+    // Never unloaded: its libraries may keep threads and handlers of their own.
+    void* library = dlopen(kFluidSynthLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return std::nullopt;
+    FluidSynthApi api;
+    bool complete = true;
+#define SONVARA_FLUID_LOAD(name)                                                  \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));       \
+    complete = complete && api.name != nullptr;
+    SONVARA_FLUID_FUNCTIONS(SONVARA_FLUID_LOAD)
+#undef SONVARA_FLUID_LOAD
+    if (!complete) return std::nullopt;
+    // What goes wrong in a damaged file is answered by the device, not printed.
+    for (const int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+        api.fluid_set_log_function(level, nullptr, nullptr);
+    return api;
+}
+
+const FluidSynthApi* FluidSynth() {
+    static const std::optional<FluidSynthApi> kApi = LoadFluidSynth();
+    return kApi ? &*kApi : nullptr;
+}
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     std::error_code error;
@@ -35,16 +78,6 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
 bool SoundFontInstalled() {
     std::error_code error;
     return std::filesystem::exists(kSoundFontPath, error);
-}
-
-// What goes wrong in a damaged file is answered by the device, not printed.
-void SilenceSynthLog() {
-    static const bool kSilenced = [] {
-        for (const int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
-        return true;
-    }();
-    (void)kSilenced;
 }
 
 GstClockTime FramesToNanoseconds(std::uint64_t frames) {
@@ -69,43 +102,46 @@ std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path) {
     auto file = ReadWholeFile(path);
     if (!file) return nullptr;
     auto song = MidiSong::Read(*file);
-    if (!song) return nullptr;
-    std::unique_ptr<MidiSource> source(new MidiSource(std::move(*file), *song));
+    const FluidSynthApi* fluid = FluidSynth();
+    if (!song || !fluid) return nullptr;
+    std::unique_ptr<MidiSource> source(new MidiSource(*fluid, std::move(*file), *song));
     if (!source->StartSynth()) return nullptr;
     return source;
 }
 
-MidiSource::MidiSource(std::vector<std::uint8_t> file, MidiSong song)
-    : m_file(std::move(file)), m_song(song), m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND) {}
+MidiSource::MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song)
+    : m_fluid(fluid),
+      m_file(std::move(file)),
+      m_song(song),
+      m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND) {}
 
 MidiSource::~MidiSource() {
     if (m_player) {
-        fluid_player_stop(m_player);
-        delete_fluid_player(m_player);
+        m_fluid.fluid_player_stop(m_player);
+        m_fluid.delete_fluid_player(m_player);
     }
     // The player goes first: it is a timer of the synth.
-    if (m_synth) delete_fluid_synth(m_synth);
-    if (m_settings) delete_fluid_settings(m_settings);
+    if (m_synth) m_fluid.delete_fluid_synth(m_synth);
+    if (m_settings) m_fluid.delete_fluid_settings(m_settings);
 }
 
 bool MidiSource::StartSynth() {
-    SilenceSynthLog();
-    m_settings = new_fluid_settings();
+    m_settings = m_fluid.new_fluid_settings();
     if (!m_settings) return false;
     // Only the presets a tune plays are read from the soundfont; the player's
     // clock is the sound rendered, so a seek and its sound agree to the sample.
-    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setstr(m_settings, "player.timing-source", "sample");
-    fluid_settings_setnum(m_settings, "synth.sample-rate", kSampleRateHz);
-    m_synth = new_fluid_synth(m_settings);
+    m_fluid.fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    m_fluid.fluid_settings_setstr(m_settings, "player.timing-source", "sample");
+    m_fluid.fluid_settings_setnum(m_settings, "synth.sample-rate", kSampleRateHz);
+    m_synth = m_fluid.new_fluid_synth(m_settings);
     if (!m_synth) return false;
-    if (SoundFontInstalled()) fluid_synth_sfload(m_synth, kSoundFontPath, 1);
+    if (SoundFontInstalled()) m_fluid.fluid_synth_sfload(m_synth, kSoundFontPath, 1);
     if (!StartPlayer()) return false;
     // The player reads its file when the synth first calls it: a file it cannot read ends it there.
     std::array<std::int16_t, kSynthBlockFrames * kChannels> discarded{};
-    fluid_synth_write_s16(m_synth, kSynthBlockFrames, discarded.data(), 0, kChannels, discarded.data(), 1,
+    m_fluid.fluid_synth_write_s16(m_synth, kSynthBlockFrames, discarded.data(), 0, kChannels, discarded.data(), 1,
                           kChannels);
-    return fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING || m_song.LastTick() == 0;
+    return m_fluid.fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING || m_song.LastTick() == 0;
 }
 
 void MidiSource::Attach(GstElement* element) {
@@ -149,22 +185,22 @@ void MidiSource::ApplyPendingSeek() {
         StartPlayer();
         return;
     }
-    const int lastPlayableTick = std::max(fluid_player_get_total_ticks(m_player), 1);
-    fluid_player_seek(m_player, std::min(static_cast<int>(tick), lastPlayableTick) - 1);
-    if (fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) fluid_player_play(m_player);
+    const int lastPlayableTick = std::max(m_fluid.fluid_player_get_total_ticks(m_player), 1);
+    m_fluid.fluid_player_seek(m_player, std::min(static_cast<int>(tick), lastPlayableTick) - 1);
+    if (m_fluid.fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) m_fluid.fluid_player_play(m_player);
 }
 
 bool MidiSource::StartPlayer() {
     if (m_player) {
-        fluid_player_stop(m_player);
-        delete_fluid_player(m_player);
+        m_fluid.fluid_player_stop(m_player);
+        m_fluid.delete_fluid_player(m_player);
         // The reset lets the voices ring out; sounds off ends them at once.
-        fluid_synth_system_reset(m_synth);
-        fluid_synth_all_sounds_off(m_synth, -1);
+        m_fluid.fluid_synth_system_reset(m_synth);
+        m_fluid.fluid_synth_all_sounds_off(m_synth, -1);
     }
-    m_player = new_fluid_player(m_synth);
-    return m_player && fluid_player_add_mem(m_player, m_file.data(), m_file.size()) == FLUID_OK &&
-           fluid_player_play(m_player) == FLUID_OK;
+    m_player = m_fluid.new_fluid_player(m_synth);
+    return m_player && m_fluid.fluid_player_add_mem(m_player, m_file.data(), m_file.size()) == FLUID_OK &&
+           m_fluid.fluid_player_play(m_player) == FLUID_OK;
 }
 
 void MidiSource::PushNextBlock(GstAppSrc* appsrc) {
@@ -184,7 +220,7 @@ void MidiSource::PushNextBlock(GstAppSrc* appsrc) {
         gst_app_src_end_of_stream(appsrc);
         return;
     }
-    fluid_synth_write_s16(m_synth, static_cast<int>(frames), map.data, 0, kChannels, map.data, 1, kChannels);
+    m_fluid.fluid_synth_write_s16(m_synth, static_cast<int>(frames), map.data, 0, kChannels, map.data, 1, kChannels);
     gst_buffer_unmap(buffer, &map);
     const GstClockTime startNs = m_segmentStartNs + FramesToNanoseconds(m_framesSinceStart);
     m_framesSinceStart += frames;

@@ -24,6 +24,8 @@ inline constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf
 // True when the file at `path` starts as a standard MIDI file.
 bool IsMidiFile(const std::string& path);
 
+struct FluidSynthApi;
+
 class MidiSource {
 public:
     // Null when the file cannot be read or timed.
@@ -39,7 +41,7 @@ public:
     void Attach(GstElement* appsrc);
 
 private:
-    MidiSource(std::vector<std::uint8_t> file, MidiSong song);
+    MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song);
     bool StartSynth();
     bool StartPlayer();
 
@@ -51,6 +53,7 @@ private:
     void PushNextBlock(GstAppSrc* appsrc);
     void ApplyPendingSeek();
 
+    const FluidSynthApi& m_fluid;
     const std::vector<std::uint8_t> m_file;  // the player reads the file from here
     const MidiSong m_song;
     const GstClockTime m_lengthNs;

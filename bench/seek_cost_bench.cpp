@@ -1,0 +1,95 @@
+// What one slider notification costs the dialog's thread on the real device:
+// the mode query, the seek and, while playing, the play command, as the
+// slider handler sends them, at targets near the end of a long file.
+// Usage: sonvara_seek_cost_bench [notifications per kind]; prints a table.
+#include "test_tunes.h"
+#include "winapi.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultNotifications = 200;
+constexpr std::uint32_t kMidiLengthMs = 300000;
+constexpr std::uint32_t kWavLengthMs = 600000;
+constexpr std::uint32_t kNearTheEndMs = 30000;  // targets lie within this of the end
+
+DWORD Status(MCIDEVICEID id, DWORD item) {
+    MCI_STATUS_PARMS block{};
+    block.dwItem = item;
+    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
+    return static_cast<DWORD>(block.dwReturn);
+}
+
+void Send(MCIDEVICEID id, UINT command) {
+    MCI_GENERIC_PARMS block{};
+    mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+// The handler's commands for one notification; returns its time in ms.
+double OneNotification(MCIDEVICEID id, DWORD targetMs) {
+    const auto start = Clock::now();
+    const DWORD mode = Status(id, MCI_STATUS_MODE);
+    MCI_SEEK_PARMS seek{};
+    seek.dwTo = targetMs;
+    mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&seek));
+    if (mode == MCI_MODE_PLAY) Send(id, MCI_PLAY);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[at];
+}
+
+void Measure(const char* label, const std::string& path, std::uint32_t lengthMs, int notifications) {
+    MCI_OPEN_PARMSA open{};
+    open.lpstrElementName = path.c_str();
+    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open));
+    if (!open.wDeviceID) {
+        std::printf("%-6s did not open\n", label);
+        return;
+    }
+    Send(open.wDeviceID, MCI_PLAY);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::uint32_t> target(lengthMs - kNearTheEndMs, lengthMs - 1000);
+    std::vector<double> times;
+    for (int i = 0; i < notifications; ++i) times.push_back(OneNotification(open.wDeviceID, target(random)));
+    const bool playing = Status(open.wDeviceID, MCI_STATUS_MODE) == MCI_MODE_PLAY;
+    std::printf("%-6s %8.2f %8.2f %8.2f   %s\n", label, Percentile(times, 0.5), Percentile(times, 0.99),
+                *std::max_element(times.begin(), times.end()), playing ? "playing on" : "NOT PLAYING");
+    Send(open.wDeviceID, MCI_CLOSE);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int notifications = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultNotifications;
+    setenv("SONVARA_AUDIO_SINK", "fakesink sync=true", 0);
+    setenv("SONVARA_VIDEO_SINK", "fakesink sync=true", 0);
+    const auto dir = std::filesystem::temp_directory_path() / "sonvara-seek-cost-bench";
+    std::filesystem::create_directories(dir);
+    const std::string midi = (dir / "rising.mid").string();
+    const std::string wav = (dir / "rising.wav").string();
+    if (!sonvara::test_media::WriteRisingMidi(midi, kMidiLengthMs) ||
+        !sonvara::test_media::WriteRisingWav(wav, kWavLengthMs)) {
+        std::fprintf(stderr, "could not write the media into %s\n", dir.c_str());
+        return 1;
+    }
+    std::printf("One slider notification while playing, %d at targets in the last %u s (ms)\n", notifications,
+                kNearTheEndMs / 1000);
+    std::printf("%-6s %8s %8s %8s\n", "kind", "median", "p99", "max");
+    Measure("MIDI", midi, kMidiLengthMs, notifications);
+    Measure("WAV", wav, kWavLengthMs, notifications);
+    return 0;
+}
