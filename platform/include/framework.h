@@ -157,7 +157,6 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    HWND GetSafeHwnd() const { return m_hWnd; }
 
     // The object attached to the window, or a temporary one that lives until
     // the outermost message being handled has returned.
@@ -178,7 +177,6 @@ public:
     CWnd* GetDlgItem(int id) const;
     void SetDlgItemText(int id, LPCSTR text);
     int GetDlgItemText(int id, CString& text) const;
-    void SetWindowText(LPCSTR text);
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc);
@@ -186,7 +184,6 @@ public:
     BOOL IsIconic() const;
     void GetClientRect(LPRECT rect) const;
     class CMenu* GetSystemMenu(BOOL revert) const;
-    HICON SetIcon(HICON icon, BOOL bigIcon);
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     virtual void DoDataExchange(CDataExchange* pDX);

@@ -68,10 +68,10 @@ int AfxWinMain(LPSTR commandLineTail, int showCommand)
     if (app->m_strAppName.IsEmpty()) {
         app->m_strAppName = AppNameFor(ProgramFilePath());
     }
-    if (!app->InitApplication() || !app->InitInstance()) {
-        // No message loop of our own: a program whose InitInstance says FALSE ends here.
-        app->m_pMainWnd = nullptr;
-        return app->ExitInstance();
+    // No message loop of our own: a dialog program's InitInstance runs its
+    // dialog to the end, and whatever it returns, the program ends here.
+    if (app->InitApplication()) {
+        app->InitInstance();
     }
     return app->ExitInstance();
 }
