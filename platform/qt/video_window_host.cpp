@@ -25,6 +25,8 @@ public:
         setAttribute(Qt::WA_PaintOnScreen);
         setAttribute(Qt::WA_NoSystemBackground);
         setAttribute(Qt::WA_OpaquePaintEvent);
+        // The keyboard stays with the dialog when the video appears.
+        setAttribute(Qt::WA_ShowWithoutActivating);
     }
     QPaintEngine* paintEngine() const override { return nullptr; }
 
@@ -78,9 +80,15 @@ std::vector<QWidget*> VisibleDialogs(const QWidget& video)
     return dialogs;
 }
 
+int OverlapArea(const QRect& a, const QRect& b)
+{
+    const QRect both = a.intersected(b);
+    return both.isEmpty() ? 0 : both.width() * both.height();
+}
+
 // Where a frame of `size` stands beside `avoid`: right of it, left, below or
-// above, the first that the work area holds whole; else on the side with the
-// most room, kept inside the work area.
+// above, kept inside the work area; the first that clears it, else the one
+// that covers the least of it.
 QPoint PlaceBeside(const QRect& avoid, const QSize& size, const QRect& workArea)
 {
     const auto keptInside = [&](QPoint at) {
@@ -88,25 +96,15 @@ QPoint PlaceBeside(const QRect& avoid, const QSize& size, const QRect& workArea)
         at.setY(std::clamp(at.y(), workArea.top(), std::max(workArea.top(), workArea.bottom() + 1 - size.height())));
         return at;
     };
-    struct Side {
-        QPoint at;
-        int room;
-    };
-    const std::array<Side, 4> sides{{
-        {{avoid.right() + 1 + kFrameGapPx, avoid.top()}, workArea.right() - avoid.right() - kFrameGapPx},
-        {{avoid.left() - kFrameGapPx - size.width(), avoid.top()}, avoid.left() - workArea.left() - kFrameGapPx},
-        {{avoid.left(), avoid.bottom() + 1 + kFrameGapPx}, workArea.bottom() - avoid.bottom() - kFrameGapPx},
-        {{avoid.left(), avoid.top() - kFrameGapPx - size.height()}, avoid.top() - workArea.top() - kFrameGapPx},
+    const std::array<QPoint, 4> sides{{
+        keptInside({avoid.right() + 1 + kFrameGapPx, avoid.top()}),
+        keptInside({avoid.left() - kFrameGapPx - size.width(), avoid.top()}),
+        keptInside({avoid.left(), avoid.bottom() + 1 + kFrameGapPx}),
+        keptInside({avoid.left(), avoid.top() - kFrameGapPx - size.height()}),
     }};
-    for (const Side& side : sides) {
-        const QPoint at = keptInside(side.at);
-        if (!QRect(at, size).intersects(avoid)) {
-            return at;
-        }
-    }
-    const auto roomiest = std::max_element(sides.begin(), sides.end(),
-                                           [](const Side& a, const Side& b) { return a.room < b.room; });
-    return keptInside(roomiest->at);
+    return *std::min_element(sides.begin(), sides.end(), [&](const QPoint& a, const QPoint& b) {
+        return OverlapArea(QRect(a, size), avoid) < OverlapArea(QRect(b, size), avoid);
+    });
 }
 
 void PlaceAndShow(VideoWindow& window)

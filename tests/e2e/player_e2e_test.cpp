@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -411,6 +412,12 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, PlayerSystemMenu, ::testing::ValuesIn(kMenuWa
 // bring it back.
 using PlayerVideo = PlayerTest;
 
+std::optional<WindowId> ActiveWindow() {
+    const auto active = PropertyValues(DefaultRootWindowId(), "_NET_ACTIVE_WINDOW");
+    if (active.empty()) return std::nullopt;
+    return std::stoul(active.front(), nullptr, 0);
+}
+
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
@@ -449,6 +456,7 @@ TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed) {
     };
     const auto expectVideoBack = [&](const char* after) {
         EXPECT_TRUE(PollUntil([&] { return IsViewable(*video); }, kWindowDeadline)) << "no video after " << after;
+        EXPECT_EQ(ActiveWindow(), dialog) << "the video took the keyboard after " << after;
     };
 
     // The Cycle box is on: the medium loops by itself.
@@ -463,6 +471,35 @@ TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed) {
     PressKey(*dialog, "Tab");
     PressKey(*dialog, "Return");
     expectVideoBack("Replay");
+    CloseWithEscape(*dialog);
+}
+
+// A video too large to stand beside the dialog stays below it, and the
+// dialog keeps the keyboard.
+TEST_F(PlayerVideo, TooLargeToStandBesideItStaysBelowTheDialog) {
+    const std::string media = PathOf("large.avi");
+    const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=20 ! "
+                             "video/x-raw,width=900,height=660,framerate=20/1 ! videoconvert ! jpegenc ! "
+                             "avimux name=mux ! filesink location='" + media + "' "
+                             "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
+                             "audio/x-raw,rate=44100,channels=1,format=S16LE ! mux.";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    auto& player = Start({media});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    const auto video = WaitForWindow(player.Pid(), "^large\\.avi$", kWindowDeadline);
+    ASSERT_TRUE(video) << "no video window";
+    const auto stackingIndex = [](WindowId window) {
+        const auto stack = PropertyValues(DefaultRootWindowId(), "_NET_CLIENT_LIST_STACKING");
+        for (std::size_t i = 0; i < stack.size(); ++i)
+            if (std::stoul(stack[i], nullptr, 0) == window) return static_cast<long>(i);
+        return -1L;
+    };
+    EXPECT_TRUE(PollUntil([&] { return stackingIndex(*dialog) > stackingIndex(*video) && stackingIndex(*video) >= 0; },
+                          kWindowDeadline))
+        << "the video window covers the dialog";
+    EXPECT_EQ(ActiveWindow(), dialog) << "the video took the keyboard";
+    EXPECT_TRUE(SaveScreenshot(PathOf("screen.png")));
     CloseWithEscape(*dialog);
 }
 

@@ -128,16 +128,26 @@ void RequestClose(WindowId window) { CommandOutput("wmctrl -i -c " + std::to_str
 
 std::vector<std::string> PropertyValues(WindowId window, const std::string& property) {
     const std::string output = CommandOutput("xprop -id " + std::to_string(window) + " " + property);
-    const auto equals = output.find('=');
+    // "NAME(ATOM) = A, B", or for windows "NAME(WINDOW): window id # 0x1, 0x2".
+    auto start = output.find('=');
+    if (start == std::string::npos) start = output.find('#');
     std::vector<std::string> values;
-    if (equals == std::string::npos) return values;
-    std::istringstream parts(output.substr(equals + 1));
+    if (start == std::string::npos) return values;
+    std::istringstream parts(output.substr(start + 1));
     for (std::string part; std::getline(parts, part, ',');) {
         const auto first = part.find_first_not_of(" \t\n");
         const auto last = part.find_last_not_of(" \t\n");
         if (first != std::string::npos) values.push_back(part.substr(first, last - first + 1));
     }
     return values;
+}
+
+// xwininfo -root prints "xwininfo: Window id: 0x1d5 (the root window) ...".
+WindowId DefaultRootWindowId() {
+    const std::string output = CommandOutput("xwininfo -root");
+    const auto at = output.find("Window id:");
+    if (at == std::string::npos) return 0;
+    return std::stoul(output.substr(at + std::strlen("Window id:")), nullptr, 0);
 }
 
 std::vector<unsigned long> MotifHints(WindowId window) {

@@ -43,9 +43,11 @@ void MoveWindow(WindowId window, int x, int y);
 // What the caption's close button does: the window manager asks the client to close.
 void RequestClose(WindowId window);
 
-// A window's property as xprop reads it: the values after its "=", split at
-// commas, blanks trimmed (atoms by name, numbers as written); empty when unset.
+// A window's property as xprop reads it: its values split at commas, blanks
+// trimmed (atoms by name, numbers and windows as written); empty when unset.
 std::vector<std::string> PropertyValues(WindowId window, const std::string& property);
+// The root window, for PropertyValues of the desktop's own properties.
+WindowId DefaultRootWindowId();
 // The flags, functions and decorations of the Motif hints; empty when unset.
 std::vector<unsigned long> MotifHints(WindowId window);
 std::optional<WindowId> TransientFor(WindowId window);
