@@ -32,8 +32,9 @@ MCIDEVICEID MediaOpenElement(LPCSTR path)
     open.lpstrDeviceType = nullptr;
     open.lpstrElementName = path;
     open.lpstrAlias = nullptr;
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, BlockParam(open));
-    return open.wDeviceID;
+    const MCIERROR result = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, BlockParam(open));
+    // Some media layers (Wine's) leave an identifier in the block of an open that failed.
+    return result == 0 ? open.wDeviceID : 0;
 }
 
 void MediaSetTimeFormatMilliseconds(MCIDEVICEID device)

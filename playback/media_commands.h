@@ -1,6 +1,7 @@
 // The media operations the player uses, by role, each one media command with
-// its flags and parameter block. Result codes are not examined: an open is
-// judged only by the device it returns.
+// its flags and parameter block. Result codes are not examined, but for the
+// open's: an open that reports an error has opened nothing, whatever device
+// its block holds.
 #pragma once
 
 #include "winapi.h"

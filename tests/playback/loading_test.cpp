@@ -50,21 +50,36 @@ TEST_F(Loading, StartUpFileIsOpenedTimedInMillisecondsMeasuredAndPlayed)
 
 TEST_F(Loading, FailedOpenShowsNoTitleAndZeroClocksAndSendsNothingMore)
 {
-    Run([](PlayerUnderTest& p) {
-        Load(p, MCI_MODE_PLAY, 4000);
-        p.ShowPosition(4000);
-        Recorder().SetOpenDevice(0);
-        p.OpenMedia("missing.wav");
-        p.OnPlay();
-        EXPECT_EQ(Recorder().Commands(), (Commands{Close(kDevice), OpenElement("missing.wav")}));
-        EXPECT_EQ(p.m_wDeviceID, 0U);
-        EXPECT_EQ(p.m_dwLength, 0U);
-        EXPECT_EQ(p.Label(IDC_TITLE), "No title");
-        EXPECT_EQ(p.Label(IDC_LENGTH), "00:00:00");
-        EXPECT_EQ(p.Label(IDC_CURRENT), "00:00:00");
-        EXPECT_EQ(p.SliderMax(), 0);
-        EXPECT_EQ(p.SliderPos(), 0);
-    });
+    // A failed open: no device, or an error whatever device the block holds
+    // (Wine's winmm leaves such identifiers there).
+    struct FailedOpen {
+        MCIDEVICEID device;
+        MCIERROR result;
+    };
+    const FailedOpen failures[] = {
+        {0, 0}, {0, MCIERR_FILE_NOT_FOUND}, {1, MCIERR_INVALID_FILE}, {0x0020006f, MCIERR_FILE_NOT_FOUND},
+        {0x00690057, MCIERR_CANNOT_LOAD_DRIVER}};
+    for (const FailedOpen& failure : failures) {
+        SCOPED_TRACE(testing::Message() << "device " << failure.device << ", result " << failure.result);
+        Recorder().Reset();
+        Run([&](PlayerUnderTest& p) {
+            Load(p, MCI_MODE_PLAY, 4000);
+            p.ShowPosition(4000);
+            Recorder().SetOpenDevice(failure.device);
+            Recorder().SetResult(failure.result);
+            p.OpenMedia("missing.wav");
+            p.OnPlay();
+            EXPECT_EQ(Recorder().Commands(), (Commands{Close(kDevice), OpenElement("missing.wav")}));
+            EXPECT_EQ(p.m_wDeviceID, 0U);
+            EXPECT_EQ(p.m_dwLength, 0U);
+            EXPECT_EQ(p.Label(IDC_TITLE), "No title");
+            EXPECT_EQ(p.Label(IDC_LENGTH), "00:00:00");
+            EXPECT_EQ(p.Label(IDC_CURRENT), "00:00:00");
+            EXPECT_EQ(p.SliderMax(), 0);
+            EXPECT_EQ(p.SliderPos(), 0);
+            Recorder().SetResult(0);
+        });
+    }
 }
 
 TEST_F(Loading, EmptyStartUpPathIsStillSentToTheDevice)

@@ -3,7 +3,13 @@
 // takes from GetCommandLineA.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "dialog/media_player_dlg.h"
 #include "modal_script.h"
@@ -186,9 +192,109 @@ BOOL CALLBACK FindPlayerOfProcess(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
+// A visible dialog of the process other than the player: the open-file dialog.
+struct OtherDialog {
+    DWORD processId;
+    HWND player;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindOtherDialogOfProcess(HWND hWnd, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<OtherDialog*>(lParam);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(hWnd, &owner);
+    char className[16] = {};
+    ::GetClassNameA(hWnd, className, sizeof className);
+    if (owner == search->processId && hWnd != search->player && ::IsWindowVisible(hWnd) &&
+        std::string(className) == "#32770") {
+        search->found = hWnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool PollFor(const std::function<bool()>& condition, DWORD deadlineMs = kProgramDeadlineMs)
+{
+    const DWORD deadline = ::GetTickCount() + deadlineMs;
+    while (!condition()) {
+        if (static_cast<LONG>(::GetTickCount() - deadline) >= 0) {
+            return false;
+        }
+        ::Sleep(20);
+    }
+    return true;
+}
+
+// Longer than one period of the player's position timer.
+constexpr DWORD kTimerWatchMs = 1500;
+
+// Wine traces the media commands of a process whose WINEDEBUG asks for it, on
+// the standard error it shares with this test; where the test's standard
+// error goes to a file, SONVARA_MEDIA_TRACE names it.
+constexpr char kMediaTraceVariable[] = "SONVARA_MEDIA_TRACE";
+constexpr char kMediaTraceSetting[] = "-all,trace+mci";
+constexpr char kMediaCommandTrace[] = "trace:mci:mciSendCommandA (";
+
+std::string MediaTracePath()
+{
+    char path[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableA(kMediaTraceVariable, path, sizeof path);
+    return length > 0 && length < sizeof path ? std::string(path) : std::string();
+}
+
+std::string FileFrom(const std::string& path, std::streamoff from)
+{
+    std::ifstream file(path, std::ios::binary);
+    file.seekg(from);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::streamoff FileSize(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    return file ? static_cast<std::streamoff>(file.tellg()) : 0;
+}
+
+// "MCI_OPEN" from "...mciSendCommandA (00000000, MCI_OPEN, 00000200, 0064f00c)".
+std::vector<std::string> MediaCommandsIn(const std::string& trace)
+{
+    std::vector<std::string> commands;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const auto at = line.find(kMediaCommandTrace);
+        const auto nameStart = at == std::string::npos ? at : line.find(", ", at);
+        const auto nameEnd = nameStart == std::string::npos ? nameStart : line.find(',', nameStart + 2);
+        if (nameEnd != std::string::npos) {
+            commands.push_back(line.substr(nameStart + 2, nameEnd - nameStart - 2));
+        }
+    }
+    return commands;
+}
+
+// The media commands that `run` made the program send, when they are traced.
+std::optional<std::vector<std::string>> TracedMediaCommands(const std::function<void()>& run)
+{
+    const std::string tracePath = MediaTracePath();
+    if (tracePath.empty()) {
+        run();
+        return std::nullopt;
+    }
+    const std::streamoff before = FileSize(tracePath);
+    char previous[256] = {};
+    const bool hadSetting = ::GetEnvironmentVariableA("WINEDEBUG", previous, sizeof previous) != 0;
+    ::SetEnvironmentVariableA("WINEDEBUG", kMediaTraceSetting);
+    run();
+    ::SetEnvironmentVariableA("WINEDEBUG", hadSetting ? previous : nullptr);
+    return MediaCommandsIn(FileFrom(tracePath, before));
+}
+
+using PlayerAction = std::function<void(HWND player, DWORD processId)>;
+
 // Starts the program with `arguments` after its quoted name, in `directory`,
-// and returns the title it shows, then closes it.
-std::string TitleShownFor(const std::string& arguments, const std::string& directory)
+// does `act` once its dialog shows, watches it past a timer tick, and returns
+// the title it shows, then closes it.
+std::string TitleShownFor(const std::string& arguments, const std::string& directory, const PlayerAction& act)
 {
     std::string commandLine = "\"" + ProgramPath() + "\"" + arguments;
     STARTUPINFOA startup{};
@@ -200,15 +306,16 @@ std::string TitleShownFor(const std::string& arguments, const std::string& direc
         return {};
     }
     ProgramWindow search{process.dwProcessId};
-    const DWORD deadline = ::GetTickCount() + kProgramDeadlineMs;
-    while (search.found == nullptr && static_cast<LONG>(::GetTickCount() - deadline) < 0) {
+    PollFor([&] {
         ::EnumWindows(&FindPlayerOfProcess, reinterpret_cast<LPARAM>(&search));
-        if (search.found == nullptr) {
-            ::WaitForSingleObject(process.hProcess, 20);
-        }
-    }
+        return search.found != nullptr;
+    });
     std::string title;
     if (search.found != nullptr) {
+        if (act) {
+            act(search.found, process.dwProcessId);
+            ::WaitForSingleObject(process.hProcess, kTimerWatchMs);
+        }
         title = WindowText(::GetDlgItem(search.found, IDC_TITLE));
         ::PostMessageA(search.found, WM_CLOSE, 0, 0);
     } else {
@@ -223,13 +330,50 @@ std::string TitleShownFor(const std::string& arguments, const std::string& direc
     return title;
 }
 
+std::string TitleShownFor(const std::string& arguments, const std::string& directory)
+{
+    return TitleShownFor(arguments, directory, nullptr);
+}
+
+// Nothing but the wait past a tick of the position timer that follows every action.
+PlayerAction WatchATick()
+{
+    return [](HWND, DWORD) {};
+}
+
+// Clicks Open, types `name` into the open-file dialog and confirms it.
+PlayerAction OpenTypedName(const std::string& name)
+{
+    return [name](HWND player, DWORD processId) {
+        constexpr int kFileNameCombo = 0x047C;  // cmb13 of the explorer-style dialog
+        constexpr int kFileNameEdit = 0x0480;   // edt1
+        ::PostMessageA(::GetDlgItem(player, IDC_OPEN), BM_CLICK, 0, 0);
+        OtherDialog search{processId, player};
+        ASSERT_TRUE(PollFor([&] {
+            ::EnumWindows(&FindOtherDialogOfProcess, reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        })) << "no open-file dialog";
+        HWND field = ::GetDlgItem(search.found, kFileNameCombo);
+        if (field == nullptr) {
+            field = ::GetDlgItem(search.found, kFileNameEdit);
+        }
+        ASSERT_NE(field, nullptr) << "no file name field";
+        ::SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        ::PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(search.found, IDOK)));
+        EXPECT_TRUE(PollFor([&] { return !::IsWindow(search.found) || !::IsWindowVisible(search.found); }))
+            << "the open-file dialog stayed";
+    };
+}
+
 struct TailCase {
     const char* name;
     const char* arguments;  // after the quoted program name
     const char* title;
 };
 
-class CommandLineTailOfTheProgram : public ::testing::TestWithParam<TailCase> {
+// The program started in a directory of its own, which holds two wave files.
+class ProgramInADirectory : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -249,6 +393,8 @@ protected:
     static inline std::string s_directory;
 };
 
+class CommandLineTailOfTheProgram : public ProgramInADirectory, public ::testing::WithParamInterface<TailCase> {};
+
 TEST_P(CommandLineTailOfTheProgram, OpensExactlyTheTail)
 {
     const TailCase& c = GetParam();
@@ -260,8 +406,53 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TailCase{"BareName", " tone.wav", "tone.wav"},
                       TailCase{"BlanksAndTabsSkipped", " \t  tone.wav", "tone.wav"},
                       TailCase{"BlanksInsideTheNameStay", " my song.wav", "my song.wav"},
-                      TailCase{"TrailingBlankStaysInTheName", " tone.wav ", "tone.wav "},
-                      TailCase{"FullPathShowsTheNameAfterTheLastBackslash", " .\\tone.wav", "tone.wav"}),
+                      // No device takes the extension ".wav ": the blank reached it.
+                      TailCase{"TrailingBlankStaysInTheName", " tone.wav ", "No title"},
+                      TailCase{"FullPathShowsTheNameAfterTheLastBackslash", " .\\tone.wav", "tone.wav"},
+                      // As Explorer starts a program for a file: "%1".
+                      TailCase{"QuotedPathOpensThePathInside", " \"tone.wav\"", "tone.wav"},
+                      TailCase{"QuotedPathWithABlank", " \"my song.wav\"", "my song.wav"},
+                      TailCase{"QuotedFullPath", " \".\\tone.wav\"", "tone.wav"},
+                      // Quotes that do not enclose the whole tail are part of the name.
+                      TailCase{"QuotesInsideTheTailStay", " \"tone\".wav", "No title"},
+                      TailCase{"QuotedPathAndMore", " \"tone.wav\" \"my song.wav\"", "No title"}),
     [](const ::testing::TestParamInfo<TailCase>& testCase) { return std::string(testCase.param.name); });
+
+// A failed open shows "No title" and sends nothing more (no setting, query,
+// play, tick or close), also under Wine, whose winmm leaves an identifier in
+// the block of an open that failed.
+struct FailedStart {
+    const char* name;
+    const char* arguments;
+    const char* typedInTheOpenDialog;  // nullptr: the Open dialog is not used
+};
+
+class FailedStartOfTheProgram : public ProgramInADirectory, public ::testing::WithParamInterface<FailedStart> {};
+
+TEST_P(FailedStartOfTheProgram, ShowsNoTitleAndSendsNoFurtherCommand)
+{
+    const FailedStart& c = GetParam();
+    const PlayerAction act = c.typedInTheOpenDialog != nullptr ? OpenTypedName(c.typedInTheOpenDialog) : WatchATick();
+    std::string title;
+    const auto commands = TracedMediaCommands([&] { title = TitleShownFor(c.arguments, s_directory, act); });
+    EXPECT_EQ(title, "No title");
+    if (!commands) {
+        GTEST_SKIP() << "the title is checked; the commands are read from Wine's trace when "
+                     << kMediaTraceVariable << " names it";
+    }
+    ASSERT_FALSE(commands->empty()) << "no media command traced";
+    for (const std::string& command : *commands) {
+        EXPECT_EQ(command, "MCI_OPEN") << "a command after a failed open";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, FailedStartOfTheProgram,
+                         ::testing::Values(FailedStart{"NoArgument", "", nullptr},
+                                           FailedStart{"MissingFile", " missing.wav", nullptr},
+                                           FailedStart{"QuotedMissingPath", " \"missing.wav\"", nullptr},
+                                           FailedStart{"NameTypedInTheOpenDialogThatDoesNotExist", "", "missing.wav"}),
+                         [](const ::testing::TestParamInfo<FailedStart>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 }  // namespace
