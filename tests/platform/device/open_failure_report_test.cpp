@@ -282,7 +282,8 @@ TEST_F(OpenFailureReport, EachFailedOpenHasItsLine)
 // The program on `file` without a display, its standard error on a pipe.
 class Program {
 public:
-    Program(const std::string& file, const std::vector<std::string>& extraEnvironment)
+    Program(const std::string& file, const std::vector<std::string>& extraEnvironment,
+            const std::vector<std::string>& launcher = {})
     {
         std::vector<std::string> given = extraEnvironment;
         given.push_back("QT_QPA_PLATFORM=offscreen");
@@ -314,10 +315,15 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-        std::string program = SONVARA_PLAYER_PATH;
-        std::string argument = file;
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
+        std::vector<std::string> arguments = launcher;
+        arguments.push_back(SONVARA_PLAYER_PATH);
+        arguments.push_back(file);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
             m_pid = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
@@ -431,6 +437,7 @@ struct ProgramCase {
     MediaKind kind;
     std::vector<std::string> environment;
     const char* reason;
+    bool unreadable = false;  // the medium's copy without permissions, opened by a user who is not root
 };
 
 const std::vector<ProgramCase> kProgramCases{
@@ -443,15 +450,40 @@ const std::vector<ProgramCase> kProgramCases{
      MediaKind::Wav,
      {"SONVARA_AUDIO_SINK=sonvara_no_such_element"},
      "SONVARA_AUDIO_SINK is no usable sink: no element \"sonvara_no_such_element\""},
+    {"UnreadableFile",
+     MediaKind::Wav,
+     {std::string("SONVARA_AUDIO_SINK=") + kSilentSink},
+     "not readable",
+     true},
 };
+
+// Root reads a file without permissions: as root, the program runs as nobody.
+std::vector<std::string> UnprivilegedLauncher()
+{
+    if (::geteuid() != 0) {
+        return {};
+    }
+    return {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+}
+
+std::string LockedCopy(MediaKind kind)
+{
+    const fs::path locked = Media().path() / "locked.wav";
+    fs::copy_file(Media().Clean(kind), locked, fs::copy_options::overwrite_existing);
+    fs::permissions(locked, fs::perms::none);
+    // The way to it stays open to everyone.
+    fs::permissions(Media().path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    return locked.string();
+}
 
 class ProgramOpenFailure : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramOpenFailure, WritesItsLineAndGoesOnRunning)
 {
     const ProgramCase& c = GetParam();
-    const std::string path = Media().Clean(c.kind);
-    Program program(path, c.environment);
+    const std::string path = c.unreadable ? LockedCopy(c.kind) : Media().Clean(c.kind);
+    Program program(path, c.environment, c.unreadable ? UnprivilegedLauncher() : std::vector<std::string>{});
     ASSERT_TRUE(program.Started());
     const std::string prefix = "sonvara: ";
     const std::optional<std::string> line = program.LineStartingWith(prefix);
