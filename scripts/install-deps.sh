@@ -23,6 +23,8 @@ PACKAGES=(
   # end-to-end runs in a real window
   xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils wmctrl
   gstreamer1.0-plugins-base-apps
+  # the screen reader's view, through the accessibility bus in a D-Bus session
+  python3-pyatspi at-spi2-core dbus
   # the installed desktop entry, metadata and MIME list
   appstream libglib2.0-bin shared-mime-info
   # Windows build, tested under Wine (i386 architecture)

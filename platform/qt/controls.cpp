@@ -181,6 +181,8 @@ public:
 
     TrackbarSlider(QWidget* parent, Notify notify) : QSlider(Qt::Horizontal, parent), m_notify(std::move(notify))
     {
+        // A trackbar has no caption of its own; a screen reader names it by what it moves.
+        setAccessibleName(QStringLiteral("Position"));
         setTickPosition(QSlider::NoTicks);
         setSingleStep(1);
         setTracking(true);

@@ -5,6 +5,8 @@
 #include "placement.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -73,10 +75,30 @@ void SetTransientOwner(QWidget* widget, HWND owner)
     }
 }
 
+class DialogWidget;
+
+// Screen readers see the dialog's window as a dialog, named by its caption,
+// where Qt would show a plain widget as an anonymous filler.
+class DialogAccessible final : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? widget()->windowTitle() : QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* DialogAccessibleFor(const QString& className, QObject* object);
+
 // The dialog's top-level widget: it turns Qt's events into the dialog's messages.
 class DialogWidget final : public QWidget {
 public:
-    DialogWidget(DialogWindow& dialog, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_dialog(dialog) {}
+    DialogWidget(DialogWindow& dialog, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_dialog(dialog)
+    {
+        static const bool kFactoryInstalled = (QAccessible::installFactory(&DialogAccessibleFor), true);
+        (void)kFactoryInstalled;
+    }
 
     void Watch(QWidget* widget) { widget->installEventFilter(this); }
     void StopWatching() { m_watching = false; }
@@ -160,6 +182,13 @@ private:
     DialogWindow& m_dialog;
     bool m_watching = true;
 };
+
+QAccessibleInterface* DialogAccessibleFor(const QString& className, QObject* object)
+{
+    // The class has no meta-object of its own: Qt asks for it as a QWidget.
+    auto* dialog = className == QLatin1String("QWidget") ? dynamic_cast<DialogWidget*>(object) : nullptr;
+    return dialog != nullptr ? new DialogAccessible(dialog) : nullptr;
+}
 
 DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner)
     : Window(0, dialogTemplate.style, dialogTemplate.exStyle),
