@@ -1,6 +1,7 @@
 #include "test_tunes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <numbers>
@@ -96,6 +97,40 @@ std::vector<char> MidiTuneBytes(const MidiTune& tune) {
 }
 
 bool WriteMidiTune(const std::string& path, const MidiTune& tune) { return WriteBytes(path, MidiTuneBytes(tune)); }
+
+bool WriteRiffMidiTune(const std::string& path, const MidiTune& tune) {
+    std::vector<char> smf = MidiTuneBytes(tune);
+    const auto smfBytes = static_cast<std::uint32_t>(smf.size());
+    if (smf.size() % 2) smf.push_back(0);  // chunks are padded to an even length
+    const auto little = [](std::vector<char>& out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    std::vector<char> file{'R', 'I', 'F', 'F'};
+    little(file, static_cast<std::uint32_t>(4 + 8 + smf.size()));
+    file.insert(file.end(), {'R', 'M', 'I', 'D', 'd', 'a', 't', 'a'});
+    little(file, smfBytes);
+    file.insert(file.end(), smf.begin(), smf.end());
+    return WriteBytes(path, file);
+}
+
+MidiTune DenseTune(std::uint32_t lengthMs) {
+    constexpr std::uint32_t kTicksPerChord = 4 * kRisingMidiNoteTicks;  // two seconds at 120 beats per minute
+    constexpr std::array<std::uint8_t, 8> kPrograms{0, 48, 19, 61, 52, 89, 40, 73};
+    MidiTune tune{1, kRisingMidiTicksPerQuarter, {}};
+    const std::uint32_t chords = lengthMs / (kRisingMidiNoteMs * 4);
+    for (std::uint8_t channel = 0; channel < kPrograms.size(); channel = static_cast<std::uint8_t>(channel + 1)) {
+        MidiTrack track{channel, kPrograms[channel], {}, {}, chords * kTicksPerChord};
+        if (channel == 0) track.tempos.push_back({0, 500000});
+        for (std::uint32_t chord = 0; chord < chords; ++chord) {
+            for (const int interval : {0, 4, 7, 12}) {
+                const auto key = static_cast<std::uint8_t>(36 + channel * 5 + static_cast<int>(chord % 5) + interval);
+                track.notes.push_back({chord * kTicksPerChord, kTicksPerChord, key});
+            }
+        }
+        tune.tracks.push_back(track);
+    }
+    return tune;
+}
 
 double RisingWavPitchHzAt(std::uint32_t positionMs, std::uint32_t lengthMs) {
     return kRisingLowHz + (kRisingHighHz - kRisingLowHz) * positionMs / std::max<std::uint32_t>(lengthMs, 1);

@@ -35,6 +35,12 @@ struct MidiTune {
 
 std::vector<char> MidiTuneBytes(const MidiTune& tune);
 bool WriteMidiTune(const std::string& path, const MidiTune& tune);
+// The same tune wrapped in a RIFF "RMID" file.
+bool WriteRiffMidiTune(const std::string& path, const MidiTune& tune);
+
+// Eight instruments holding four-note chords, struck again every two seconds:
+// many voices sounding all the time, costly to synthesise.
+MidiTune DenseTune(std::uint32_t lengthMs);
 
 // A tone whose pitch rises steadily from kRisingLowHz at the start to
 // kRisingHighHz at the end.

@@ -257,4 +257,35 @@ TEST_F(MidiSeekSound, PlaysFromTheTargetWithTheNoteStartingThere) {
     }
 }
 
+// ---- a seek that outlasts the device's wait --------------------------------
+
+constexpr std::uint32_t kDenseTuneMs = 300000;
+constexpr auto kSlowSeekDeadline = std::chrono::seconds(90);
+
+// RIFF-wrapped MIDI still goes through GStreamer's own parser, which
+// synthesises everything before a seek's target: late targets take longer than
+// the device waits. The device answers each target at once, keeps its
+// pipeline, and plays on from the latest target once the pipeline is done.
+TEST_F(MidiFiles, ASeekThatOutlastsItsWaitKeepsThePipelineAndTheLatestTarget) {
+    const std::string path = PathOf("dense.rmi");
+    ASSERT_TRUE(WriteRiffMidiTune(path, DenseTune(kDenseTuneMs)));
+    OpenMidi device(path);
+    ASSERT_NE(device.id(), 0u);
+    Send(device.id(), MCI_PLAY);
+    for (const DWORD target : {DWORD{250000}, DWORD{200000}, DWORD{150000}}) {
+        SeekTo(device.id(), target);
+        EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), target);
+        EXPECT_NE(Status(device.id(), MCI_STATUS_MODE), static_cast<DWORD>(MCI_MODE_PLAY));
+    }
+    Send(device.id(), MCI_PLAY);
+    EXPECT_EQ(Status(device.id(), MCI_STATUS_MODE), static_cast<DWORD>(MCI_MODE_PLAY));
+    DWORD position = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kSlowSeekDeadline;
+    while ((position = Status(device.id(), MCI_STATUS_POSITION)) <= 150000 + kListenMs &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kPollPeriod);
+    EXPECT_GT(position, 150000 + kListenMs) << "it did not play on";
+    EXPECT_LT(position, 200000u) << "it played from an earlier target";
+}
+
 }  // namespace
