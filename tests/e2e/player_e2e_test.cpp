@@ -663,6 +663,18 @@ void ExpectLaidOutFromTheTemplate(const std::string& picture, int dialogId, doub
     }
 }
 
+// The window's picture once it shows text: a window just mapped may not have painted yet.
+bool SaveOncePainted(const std::string& path, const Rect& client) {
+    return PollUntil(
+        [&] {
+            if (!SaveScreenshot(path, client)) return false;
+            const auto image = ReadGreyImage(path);
+            return image && std::any_of(image->levels.begin(), image->levels.end(),
+                                        [](unsigned char level) { return level < kInkLevel; });
+        },
+        kWindowDeadline);
+}
+
 TEST_P(PlayerScales, LayOutTheDialogsFromTheFontAtTheDisplaysScale) {
     const auto& scaleCase = GetParam();
     if (!scaleCase.xResources.empty()) SetXResources(scaleCase.xResources);
@@ -671,9 +683,8 @@ TEST_P(PlayerScales, LayOutTheDialogsFromTheFontAtTheDisplaysScale) {
     ASSERT_TRUE(dialog);
     const auto client = ClientGeometry(*dialog);
     ASSERT_TRUE(client);
-    // The first paint is done once the window has been activated.
     Activate(*dialog);
-    ASSERT_TRUE(SaveScreenshot(PathOf("dialog.png"), client));
+    ASSERT_TRUE(SaveOncePainted(PathOf("dialog.png"), *client));
     {
         SCOPED_TRACE("the main dialog");
         ExpectLaidOutFromTheTemplate(PathOf("dialog.png"), IDD_PLAYER_DIALOG, scaleCase.ratio);
@@ -686,7 +697,7 @@ TEST_P(PlayerScales, LayOutTheDialogsFromTheFontAtTheDisplaysScale) {
     Activate(*about);
     const auto aboutClient = ClientGeometry(*about);
     ASSERT_TRUE(aboutClient);
-    ASSERT_TRUE(SaveScreenshot(PathOf("about.png"), aboutClient));
+    ASSERT_TRUE(SaveOncePainted(PathOf("about.png"), *aboutClient));
     {
         SCOPED_TRACE("the About box");
         ExpectLaidOutFromTheTemplate(PathOf("about.png"), IDD_ABOUTBOX, scaleCase.ratio);
