@@ -9,7 +9,8 @@ root=$(pwd)
 build=build-fuzz
 seconds=${SONVARA_FUZZ_SECONDS:-20}
 jobs=$(nproc)
-fuzzers=(fuzz_command_line_tail fuzz_command_line_tail_cp932 fuzz_resource_script fuzz_clock_text fuzz_filter_list)
+fuzzers=(fuzz_command_line_tail fuzz_command_line_tail_cp932 fuzz_resource_script fuzz_clock_text fuzz_filter_list
+  fuzz_program_stream_span)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -54,8 +55,18 @@ for title in 'No title' 'tone.wav' 'CLIP.AVI' 'clip.mpeg.mpg' 'x.Mpg.wav' 'song.
   seed fuzz_filter_list "$(echo "$title" | tr -c 'A-Za-z0-9' _)" '%s' "$title"
 done
 
+# Program streams: a pack header (MPEG-1 and MPEG-2), an audio and a video
+# packet with timestamps, the first byte saying where the end's bytes begin.
+mpeg1_pack='\x00\x00\x01\xba\x21\x00\x01\x00\x01\x80\x00\x01'
+mpeg2_pack='\x00\x00\x01\xba\x44\x00\x04\x00\x04\x01\x01\x89\xc3\xf8'
+audio_pes='\x00\x00\x01\xc0\x00\x08\x21\x00\x01\x00\x01\xff\xff\xff'
+video_pes='\x00\x00\x01\xe0\x00\x0a\x81\x80\x05\x21\x00\x05\xbf\x21\xff\xff'
+seed fuzz_program_stream_span mpeg1 "\x80$mpeg1_pack$audio_pes$mpeg1_pack$audio_pes"
+seed fuzz_program_stream_span mpeg2 "\x40$mpeg2_pack$video_pes$audio_pes$mpeg2_pack$video_pes"
+seed fuzz_program_stream_span cut "\x00$mpeg2_pack\x00\x00\x01\xe0\x00"
+
 declare -A max_len=([fuzz_command_line_tail]=65536 [fuzz_command_line_tail_cp932]=65536
-  [fuzz_resource_script]=16384 [fuzz_clock_text]=4 [fuzz_filter_list]=4096)
+  [fuzz_resource_script]=16384 [fuzz_clock_text]=4 [fuzz_filter_list]=4096 [fuzz_program_stream_span]=65536)
 declare -A extra=([fuzz_resource_script]="-dict=$root/fuzz/resource_script.dict")
 
 mkdir -p "$build/findings"

@@ -133,17 +133,11 @@ std::uint64_t TicksToNanoseconds(std::uint64_t ticks) { return ticks * kNanoseco
 
 }  // namespace
 
-std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return std::nullopt;
-    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(file.tellg(), 0));
-    const std::vector<std::uint8_t> head = ReadBytes(file, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kScanWindowBytes)));
+std::optional<ProgramStreamSpan> ProgramStreamSpanOf(Bytes head, Bytes tail) {
     if (!IsStartCode(head, 0) || head[3] != kPackStart) return std::nullopt;
     const Timestamps first = ScanTimestamps(head);
     if (!first.clockReference || first.presentation.empty()) return std::nullopt;
-
-    const std::uint64_t tailFrom = size > kScanWindowBytes ? size - kScanWindowBytes : 0;
-    const Timestamps last = tailFrom == 0 ? first : ScanTimestamps(ReadBytes(file, tailFrom, kScanWindowBytes));
+    const Timestamps last = ScanTimestamps(tail);
     if (last.presentation.empty()) return std::nullopt;
 
     const std::uint64_t reference = *first.clockReference;
@@ -155,6 +149,16 @@ std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path) 
         endTicks = std::max(endTicks, TicksAfter(reference, timestamp));
     if (endTicks <= startTicks) return std::nullopt;
     return ProgramStreamSpan{TicksToNanoseconds(startTicks), TicksToNanoseconds(endTicks)};
+}
+
+std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return std::nullopt;
+    const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(file.tellg(), 0));
+    const std::vector<std::uint8_t> head =
+        ReadBytes(file, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kScanWindowBytes)));
+    if (size <= kScanWindowBytes) return ProgramStreamSpanOf(head, head);
+    return ProgramStreamSpanOf(head, ReadBytes(file, size - kScanWindowBytes, kScanWindowBytes));
 }
 
 }  // namespace sonvara::gst

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace sonvara::gst {
@@ -16,5 +17,10 @@ struct ProgramStreamSpan {
 
 // Empty when `path` is no MPEG program stream or holds no usable timestamps.
 std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path);
+
+// The same from the bytes at the start of a stream and those at its end (the
+// same bytes when the stream is short).
+std::optional<ProgramStreamSpan> ProgramStreamSpanOf(std::span<const std::uint8_t> head,
+                                                     std::span<const std::uint8_t> tail);
 
 }  // namespace sonvara::gst
