@@ -205,9 +205,7 @@ TEST(QtDialog, EveryButtonTakesClicksOnItsWholeTemplateRectangle)
 
 TEST(QtDialog, TheCycleBoxTogglesWhenClickedFortyNinePixelsIn)
 {
-    if (sonvara::qt::LoadDialogFont().isEmpty()) {
-        GTEST_SKIP() << "the Windows-metric font of fonts-wine is not installed";
-    }
+    ASSERT_FALSE(sonvara::qt::LoadDialogFont().isEmpty()) << "the Windows-metric font of fonts-wine is not installed";
     RunPlayerDialog([&](TestDialog& dialog) {
         QWidget* cycle = dialog.Item(IDC_CYCLE);
         ASSERT_EQ(cycle->width(), 51) << "34 dialog units of a 6-pixel base unit";

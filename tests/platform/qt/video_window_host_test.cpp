@@ -41,9 +41,9 @@ class HostedVideo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-            GTEST_SKIP() << "needs an X display (run through with_display.sh)";
-        }
+        // CTest runs it through with_display.sh: without a display it could check nothing.
+        ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb")) << "needs an X display (run it through "
+                                                                            "with_display.sh)";
         sonvara::platform::SetVideoWindowHost(&m_host);
     }
     void TearDown() override { sonvara::platform::SetVideoWindowHost(nullptr); }
