@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -284,6 +285,26 @@ const WineLimit* WineLimitOf(const std::string& kind) {
     return std::find(shown.begin(), shown.end(), CurrentCaseName()) == shown.end() ? &found->second : nullptr;
 }
 
+// What Wine's device answers for the file of a kind it does not play as Windows does.
+void ExpectWinesAnswerFor(const WineLimit& limit, const std::string& path, const std::string& kind) {
+    std::printf("Wine's answer instead: %s\n", limit.reason);
+    SCOPED_TRACE(limit.reason);
+    if (limit.answer == WineAnswer::RefusesTheOpen) {
+        const OpenResult result = SendOpen(path);
+        if (!result.error) Close(result.id);
+        EXPECT_EQ(result.error, limit.openError) << "Wine's device for " << kind << " answers otherwise now";
+        return;
+    }
+    OpenDevice device(path);
+    ASSERT_NE(device.id(), 0u);
+    EXPECT_EQ(Play(device.id()), 0u);
+    std::this_thread::sleep_for(kStillnessWatch);
+    EXPECT_EQ(Position(device.id()), 0u) << "Wine's device for " << kind << " advances now";
+    const DWORD past = Length(device.id()) + kPastTheLengthMs;
+    EXPECT_EQ(SeekTo(device.id(), past), 0u);
+    EXPECT_EQ(Position(device.id()), past) << "Wine's device for " << kind << " clamps a seek now";
+}
+
 class DeviceContract : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -308,24 +329,7 @@ protected:
     // The case checked Wine's answer for this kind instead of its own.
     bool AnsweredAsWine() const { return m_answeredAsWine; }
 
-    void ExpectWinesAnswer(const WineLimit& limit) {
-        std::printf("Wine's answer instead: %s\n", limit.reason);
-        SCOPED_TRACE(limit.reason);
-        if (limit.answer == WineAnswer::RefusesTheOpen) {
-            const OpenResult result = SendOpen(m_path);
-            if (!result.error) Close(result.id);
-            EXPECT_EQ(result.error, limit.openError) << "Wine's device for " << GetParam() << " answers otherwise now";
-            return;
-        }
-        OpenDevice device(m_path);
-        ASSERT_NE(device.id(), 0u);
-        EXPECT_EQ(Play(device.id()), 0u);
-        std::this_thread::sleep_for(kStillnessWatch);
-        EXPECT_EQ(Position(device.id()), 0u) << "Wine's device for " << GetParam() << " advances now";
-        const DWORD past = Length(device.id()) + kPastTheLengthMs;
-        EXPECT_EQ(SeekTo(device.id(), past), 0u);
-        EXPECT_EQ(Position(device.id()), past) << "Wine's device for " << GetParam() << " clamps a seek now";
-    }
+    void ExpectWinesAnswer(const WineLimit& limit) { ExpectWinesAnswerFor(limit, m_path, GetParam()); }
 
     // Where a seek to the target leaves the device, and where it ends.
     DWORD Reached(DWORD target) const { return m_frameMs ? target - target % m_frameMs : target; }
@@ -812,16 +816,15 @@ TEST(DeviceSpecialFiles, UnreadableFileFails) {
 // hangs. A WAV cut halfway keeps its whole header and half its samples: it opens.
 TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
     ScratchDirectory scratch;
-    std::string leftOut;
     for (const std::string kind : {"WAV", "AVI", "MPEG", "OGG", "FLAC", "MP3", "MIDI"}) {
         SCOPED_TRACE(kind);
-        if (const WineLimit* limit = WineLimitOf(kind)) {
-            leftOut += (leftOut.empty() ? "" : "; ") + kind + ": " + limit->reason;
-            continue;
-        }
         const std::string whole = ReadFile(MediaFile(kind));
         const std::string name = "half-" + fs::path(MediaFile(kind)).filename().string();
         WriteFile(name, whole.substr(0, whole.size() / 2));
+        if (const WineLimit* limit = WineLimitOf(kind)) {
+            ExpectWinesAnswerFor(*limit, name, kind);
+            continue;
+        }
         OpenDevice device(name);
         if (kind == "WAV") {
             ASSERT_NE(device.id(), 0u) << "a WAV cut after its header";
@@ -834,7 +837,6 @@ TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
         SeekTo(device.id(), length / 2);
         EXPECT_FALSE(IsPlaying(device.id()));
     }
-    if (!leftOut.empty()) GTEST_SKIP() << "the other kinds were checked; only real Windows can show " << leftOut;
 }
 
 // ---- names that are files, however they look -----------------------------
@@ -858,10 +860,17 @@ const std::vector<FileName> kFileNames{
 
 void PrintTo(const FileName& name, std::ostream* out) { *out << '"' << name.path << '"'; }
 
+// The names that are file names on this platform.
+std::vector<FileName> FileNamesHere() {
+    std::vector<FileName> names;
+    std::copy_if(kFileNames.begin(), kFileNames.end(), std::back_inserter(names),
+                 [](const FileName& name) { return !(kOnWindows && name.posixOnly); });
+    return names;
+}
+
 class DeviceFileNames : public ::testing::TestWithParam<FileName> {};
 
 TEST_P(DeviceFileNames, OpenAsLocalFiles) {
-    if (kOnWindows && GetParam().posixOnly) GTEST_SKIP() << "not a file name on Windows";
     ScratchDirectory scratch;
     const fs::path target = fs::path(GetParam().path).lexically_normal();
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
@@ -872,7 +881,7 @@ TEST_P(DeviceFileNames, OpenAsLocalFiles) {
                 kLengthToleranceMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DeviceFileNames, ::testing::ValuesIn(kFileNames),
+INSTANTIATE_TEST_SUITE_P(Names, DeviceFileNames, ::testing::ValuesIn(FileNamesHere()),
                          [](const auto& test) { return std::string(test.param.label); });
 
 }  // namespace
