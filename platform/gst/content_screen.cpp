@@ -13,8 +13,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// midiparse reads a whole MIDI file into memory; one beyond this is refused.
-constexpr std::size_t kLargestMidiBytes = 16 * 1024 * 1024;
 constexpr std::size_t kOggHeadBytes = 64 * 1024;
 constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kOggPageHeaderBytes = 27;
@@ -155,8 +153,8 @@ bool PassesContentScreen(const char* path)
 {
     const Bytes head = ReadHead(path, kOggHeadBytes);
     if (StartsWith(head, "MThd")) {
-        const Bytes file = ReadHead(path, kLargestMidiBytes + 1);
-        return file.size() <= kLargestMidiBytes && MidiPasses(file);
+        const Bytes file = ReadHead(path, kLargestMidiFileBytes + 1);
+        return file.size() <= kLargestMidiFileBytes && MidiPasses(file);
     }
     if (StartsWith(head, "OggS")) {
         return OggPasses(head);

@@ -3,7 +3,13 @@
 // since the pipeline finds the type from the content too.
 #pragma once
 
+#include <cstddef>
+
 namespace sonvara::gst {
+
+// A MIDI file is read whole into memory, to be screened and to be played; a
+// larger one is refused.
+inline constexpr std::size_t kLargestMidiFileBytes = 16 * 1024 * 1024;
 
 // False when `path` holds a structure known to bring down its parser: a MIDI
 // chunk longer than the file (midiparse's length check overflows), a MIDI

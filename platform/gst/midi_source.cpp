@@ -1,5 +1,7 @@
 #include "midi_source.h"
 
+#include "content_screen.h"
+
 #include <dlfcn.h>
 #include <fluidsynth.h>
 
@@ -35,8 +37,6 @@ constexpr int kChannels = 2;
 constexpr std::uint64_t kFramesPerBlock = 1024;  // about 23 ms
 constexpr int kSynthBlockFrames = 64;            // what the synth renders between two calls of its player
 constexpr std::uint64_t kNanosecondsPerMicrosecond = 1000;
-// The content screen refuses larger MIDI files before they get here.
-constexpr std::uintmax_t kLargestFileBytes = 16 * 1024 * 1024;
 constexpr const char* kSampleCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2";
 
 constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
@@ -67,7 +67,7 @@ const FluidSynthApi* FluidSynth() {
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > kLargestFileBytes) return std::nullopt;
+    if (error || size > kLargestMidiFileBytes) return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
