@@ -10,7 +10,7 @@ build=build-fuzz
 seconds=${SONVARA_FUZZ_SECONDS:-20}
 jobs=$(nproc)
 fuzzers=(fuzz_command_line_tail fuzz_command_line_tail_cp932 fuzz_resource_script fuzz_clock_text fuzz_filter_list
-  fuzz_program_stream_span)
+  fuzz_program_stream_span fuzz_midi_song)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -54,6 +54,9 @@ done
 for title in 'No title' 'tone.wav' 'CLIP.AVI' 'clip.mpeg.mpg' 'x.Mpg.wav' 'song.mid' '.avi.mpeg'; do
   seed fuzz_filter_list "$(echo "$title" | tr -c 'A-Za-z0-9' _)" '%s' "$title"
 done
+# Two tracks under a tempo change; one track of one note at 96 ticks a quarter.
+seed fuzz_midi_song two_tracks 'MThd\0\0\0\6\0\1\0\2\1\xe0MTrk\0\0\0\x13\0\xff\x51\3\7\xa1\x20\x83\x60\xff\x51\3\x0f\x42\x40\0\xff\x2f\0MTrk\0\0\0\x0d\0\x90\x3c\x64\x87\x40\x80\x3c\x40\0\xff\x2f\0'
+seed fuzz_midi_song one_note 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0e\0\xc0\x49\0\x90\x3c\x64\x60\x3c\0\0\xff\x2f\0'
 
 # Program streams: a pack header (MPEG-1 and MPEG-2), an audio and a video
 # packet with timestamps, the first byte saying where the end's bytes begin.
@@ -66,7 +69,8 @@ seed fuzz_program_stream_span mpeg2 "\x40$mpeg2_pack$video_pes$audio_pes$mpeg2_p
 seed fuzz_program_stream_span cut "\x00$mpeg2_pack\x00\x00\x01\xe0\x00"
 
 declare -A max_len=([fuzz_command_line_tail]=65536 [fuzz_command_line_tail_cp932]=65536
-  [fuzz_resource_script]=16384 [fuzz_clock_text]=4 [fuzz_filter_list]=4096 [fuzz_program_stream_span]=65536)
+  [fuzz_resource_script]=16384 [fuzz_clock_text]=4 [fuzz_filter_list]=4096 [fuzz_program_stream_span]=65536
+  [fuzz_midi_song]=8192)
 declare -A extra=([fuzz_resource_script]="-dict=$root/fuzz/resource_script.dict")
 
 mkdir -p "$build/findings"
