@@ -7,7 +7,8 @@
 #include <QScreen>
 
 #include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
 namespace sonvara::qt {
 namespace {
@@ -20,21 +21,27 @@ Window* ItemOf(HWND hDlg, int id)
     return dialog != nullptr ? dialog->Control(id) : nullptr;
 }
 
+// The program's path in double quotes, as Windows quotes it, so that a folder
+// with a blank stays part of the program's name; then the arguments.
+std::string CommandLineOf(const std::vector<std::string>& arguments)
+{
+    std::string commandLine;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        commandLine += i == 0 ? "\"" + arguments[i] + "\"" : " " + arguments[i];
+    }
+    return commandLine;
+}
+
 std::string& ProcessCommandLine()
 {
     static std::string commandLine = [] {
         // Until the entry sets it: the arguments this process was started with.
         std::ifstream file("/proc/self/cmdline", std::ios::binary);
-        std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        while (!raw.empty() && raw.back() == '\0') {
-            raw.pop_back();
+        std::vector<std::string> arguments;
+        for (std::string argument; std::getline(file, argument, '\0');) {
+            arguments.push_back(argument);
         }
-        for (char& ch : raw) {
-            if (ch == '\0') {
-                ch = ' ';
-            }
-        }
-        return raw;
+        return CommandLineOf(arguments);
     }();
     return commandLine;
 }
@@ -43,22 +50,11 @@ std::string& ProcessCommandLine()
 
 void SetCommandLineFromArguments(int argc, char** argv)
 {
-    std::string commandLine;
-    for (int i = 0; i < argc; ++i) {
-        if (argv[i] == nullptr) {
-            break;
-        }
-        if (i > 0) {
-            commandLine += ' ';
-            commandLine += argv[i];
-        } else {
-            // Quoted as Windows quotes it, so that a folder with a blank stays part of the program's name.
-            commandLine += '"';
-            commandLine += argv[i];
-            commandLine += '"';
-        }
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc && argv[i] != nullptr; ++i) {
+        arguments.emplace_back(argv[i]);
     }
-    ProcessCommandLine() = commandLine;
+    ProcessCommandLine() = CommandLineOf(arguments);
 }
 
 }  // namespace sonvara::qt
