@@ -183,11 +183,19 @@ private:
     bool m_watching = true;
 };
 
+// Our windows have no meta-objects of their own: Qt asks for them as QWidgets.
+// A dialog reads as a dialog; any other window of ours (the video's) as a
+// window, named by its title too.
 QAccessibleInterface* DialogAccessibleFor(const QString& className, QObject* object)
 {
-    // The class has no meta-object of its own: Qt asks for it as a QWidget.
-    auto* dialog = className == QLatin1String("QWidget") ? dynamic_cast<DialogWidget*>(object) : nullptr;
-    return dialog != nullptr ? new DialogAccessible(dialog) : nullptr;
+    auto* widget = className == QLatin1String("QWidget") ? qobject_cast<QWidget*>(object) : nullptr;
+    if (widget == nullptr || !widget->isWindow()) {
+        return nullptr;
+    }
+    if (auto* dialog = dynamic_cast<DialogWidget*>(widget)) {
+        return new DialogAccessible(dialog);
+    }
+    return new QAccessibleWidget(widget, QAccessible::Window);
 }
 
 DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner)

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The built player as a screen reader reads it through the accessibility bus
-(AT-SPI): every window a dialog named by its caption, every control with its
-name and role, the Cycle box's state, the slider's value and range, and the
-focus. Run inside a display and a D-Bus session:
+(AT-SPI): every dialog a dialog named by its caption, the video's window a
+window named by its title, every control with its name and role, the Cycle
+box's state, the slider's value and range, and the focus. Run inside a display and a D-Bus session:
 with_display.sh dbus-run-session -- screen_reader_test.py <player> <work dir>"""
 
 import math
@@ -134,13 +134,43 @@ def read_about_box(application, player_window):
     check(poll(lambda: window_named(application, ABOUT_CAPTION) is None), "the About box stayed")
 
 
+def write_clip(path):
+    subprocess.run(["gst-launch-1.0", "-q", "videotestsrc", "num-buffers=30", "!",
+                    "video/x-raw,width=160,height=120,framerate=20/1", "!", "jpegenc", "!", "avimux", "name=mux", "!",
+                    "filesink", "location=" + path, "audiotestsrc", "num-buffers=15", "samplesperbuffer=4410", "!",
+                    "audio/x-raw,rate=44100,channels=1,format=S16LE", "!", "mux."], check=True)
+
+
+def start_player(program, media):
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", SONVARA_AUDIO_SINK="fakesink sync=true")
+    return subprocess.Popen([program, media], env=environment)
+
+
+def read_video_window(program, work):
+    clip = os.path.join(work, "clip.avi")
+    write_clip(clip)
+    player = start_player(program, clip)
+    try:
+        application = poll(lambda: application_of(player.pid))
+        if check(application is not None, "the player of a video never reached the accessibility bus"):
+            video = poll(lambda: window_named(application, "clip.avi"))
+            if check(video is not None, "no window named clip.avi"):
+                check(video.getRole() == pyatspi.ROLE_FRAME,
+                      "the video's window is a %s, not a window" % video.getRoleName())
+            dialog = window_named(application, "Sonvara")
+            check(dialog is not None and dialog.getRole() == pyatspi.ROLE_DIALOG,
+                  "beside the video, the player is no dialog named Sonvara")
+    finally:
+        player.terminate()
+        player.wait(timeout=DEADLINE_S)
+
+
 def main():
     program, work = sys.argv[1], sys.argv[2]
     os.makedirs(work, exist_ok=True)
     tone = os.path.join(work, "tone.wav")
     write_tone(tone)
-    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", SONVARA_AUDIO_SINK="fakesink sync=true")
-    player = subprocess.Popen([program, tone], env=environment)
+    player = start_player(program, tone)
     try:
         application = poll(lambda: application_of(player.pid))
         if check(application is not None, "the player never reached the accessibility bus"):
@@ -153,6 +183,7 @@ def main():
     finally:
         player.terminate()
         player.wait(timeout=DEADLINE_S)
+    read_video_window(program, work)
     if failures:
         sys.exit(1)
     print("screen_reader: the player reads as it should")
