@@ -6,6 +6,7 @@
 # mpv is compared too where it is installed (it is not among the project's
 # dependencies: apt-get install --no-install-recommends mpv).
 # Usage: bench/run.sh [build directory, default build-bench] [rounds, default 15]
+# SONVARA_BENCH_EARLIER=<an earlier build of the player> runs it in the same rounds.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,7 +26,7 @@ fi
 
 printf '%s build, %s; %s\n' "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")" \
   "$(git -C "$root" describe --always --dirty)" "$(uptime)"
-"$build/bench/sonvara_startup_bench" "$build/sonvara" "$media" "$rounds"
+"$build/bench/sonvara_startup_bench" "$build/sonvara" "$media" "$rounds" ${SONVARA_BENCH_EARLIER:+"$SONVARA_BENCH_EARLIER"}
 echo
 QT_QPA_PLATFORM=offscreen "$build/bench/sonvara_dialog_bench" "$media"
 echo

@@ -3,7 +3,8 @@
 // starting the process to the first byte of its sound, to the X map of its
 // dialog, its peak memory while playing, and the time from a close request to
 // the process's exit. Run by hand; it prints medians and judges nothing.
-// Usage: sonvara_startup_bench <player> <media directory> [rounds]
+// Usage: sonvara_startup_bench <player> <media directory> [rounds] [earlier build of the player]
+// An earlier build given runs in the same rounds, so that both meet the same load.
 #include "bench_media.h"
 #include "bench_stats.h"
 
@@ -306,7 +307,7 @@ void PrintLoad(const char* when) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <player> <media directory> [rounds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <player> <media directory> [rounds] [earlier player]\n", argv[0]);
         return 2;
     }
     const std::string player = std::filesystem::absolute(argv[1]).string();
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
     XWatch display(connection);
 
     std::vector<Program> programs{{"sonvara", PlayerArguments, player, true}};
+    if (argc > 4) programs.push_back({"earlier", PlayerArguments, std::filesystem::absolute(argv[4]).string(), true});
     if (const std::string gstPlay = FindProgram("gst-play-1.0"); !gstPlay.empty())
         programs.push_back({"gst-play", GstPlayArguments, gstPlay, false});
     if (const std::string mpv = FindProgram("mpv"); !mpv.empty()) programs.push_back({"mpv", MpvArguments, mpv, false});
