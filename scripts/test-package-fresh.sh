@@ -4,26 +4,19 @@
 # /usr/bin/sonvara play a wave and a MIDI file there with no display, its sound
 # captured, and end it with SIGTERM. Needs root.
 #
-# The fresh tree is the one scripts/test-fresh.sh keeps (a debootstrap minbase
-# tree, made once and cached); every run starts from a copy of it.
+# The fresh tree is the one scripts/test-fresh.sh uses too (scripts/fresh-tree.sh:
+# a debootstrap minbase tree, made once and cached); every run starts from a copy.
 #
 #   Usage: scripts/test-package-fresh.sh [sonvara_*.deb]
 #          (default: the newest sonvara_*_amd64.deb beside the repository)
-#   SONVARA_FRESH_CACHE   where the tree is kept (default: /var/cache/sonvara-fresh)
-#   SONVARA_FRESH_MIRROR  the Debian mirror (default: the one apt uses here)
+#   SONVARA_FRESH_CACHE, SONVARA_FRESH_MIRROR: as in scripts/fresh-tree.sh
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-cache=${SONVARA_FRESH_CACHE:-/var/cache/sonvara-fresh}
-pristine=$cache/bookworm
-archives=$cache/package-archives
-readonly kSuite=bookworm
+# shellcheck source=fresh-tree.sh
+source "$root/scripts/fresh-tree.sh"
+readonly kSuite=$fresh_suite
 readonly kTailLines=30
-
-if [ "$(id -u)" -ne 0 ]; then
-  echo "test-package-fresh: needs root (debootstrap, chroot and mounts)" >&2
-  exit 2
-fi
 
 deb=${1:-$(ls -t "$root"/../sonvara_*_amd64.deb 2>/dev/null | head -n1 || true)}
 if [ -z "$deb" ] || [ ! -f "$deb" ]; then
@@ -31,65 +24,9 @@ if [ -z "$deb" ] || [ ! -f "$deb" ]; then
   exit 2
 fi
 
-host_mirror() {
-  local file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$file" ] || continue
-    sed -n -E 's,^(deb|URIs:)[[:space:]]+(\[[^]]*\][[:space:]]+)?(https?://[^[:space:]]+/debian)/?([[:space:]].*)?$,\3,p' "$file"
-  done | head -n1
-}
-
-make_pristine_tree() {
-  [ -f "$pristine/.complete" ] && return
-  local mirror=${SONVARA_FRESH_MIRROR:-$(host_mirror)}
-  mirror=${mirror:-http://deb.debian.org/debian}
-  echo "test-package-fresh: making the fresh $kSuite tree in $pristine from $mirror"
-  rm -rf "$pristine"
-  mkdir -p "$cache"
-  debootstrap --variant=minbase --include=git,ca-certificates,sudo "$kSuite" "$pristine" "$mirror" \
-    >"$cache/debootstrap.log" 2>&1 || {
-    echo "test-package-fresh: debootstrap failed; see $cache/debootstrap.log" >&2
-    exit 1
-  }
-  cat >"$pristine/etc/apt/sources.list" <<EOF
-deb $mirror $kSuite main
-deb $mirror $kSuite-updates main
-deb ${mirror%/debian}/debian-security $kSuite-security main
-EOF
-  rm -f "$pristine"/var/cache/apt/archives/*.deb
-  touch "$pristine/.complete"
-}
-
-run_dir=""
-mounted=()
-cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount -l "${mounted[$i]}" 2>/dev/null || true
-  done
-  if [ -n "$run_dir" ] && ! grep -q " $run_dir/" /proc/mounts; then rm -rf "$run_dir"; fi
-}
-trap cleanup EXIT
-
-mount_into() {  # mount_into <target inside the tree> <mount arguments...>
-  local target=$1
-  shift
-  mkdir -p "$target"
-  mount "$@" "$target"
-  mounted+=("$target")
-}
-
-make_pristine_tree
-mkdir -p "$archives/partial"
-run_dir=$(mktemp -d "$cache/package.XXXXXX")
-tree=$run_dir/tree
-cp -a "$pristine" "$tree"
-rm -f "$tree/.complete"
-cp -L /etc/resolv.conf "$tree/etc/resolv.conf"
-mount_into "$tree/proc" -t proc proc
-mount_into "$tree/dev" --bind /dev
-mount_into "$tree/dev/pts" -t devpts -o newinstance,ptmxmode=0666 devpts
-mount_into "$tree/var/cache/apt/archives" --bind "$archives"
+fresh_tree_start package "$fresh_cache/package-archives"
+run_dir=$fresh_run_dir
+tree=$fresh_tree
 
 # The media, made here: the sample melody and a second of a 440 Hz square wave
 # (8 kHz, 8 bits, mono), as the tree has no tools to make them.
@@ -168,7 +105,7 @@ log=$run_dir/run.log
 status=0
 env -i HOME=/root TERM=dumb PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   chroot "$tree" /bin/bash -c "cd /root && bash play.sh '$deb_name'" >"$log" 2>&1 || status=$?
-cp "$log" "$cache/package-last-run.log"
+cp "$log" "$fresh_cache/package-last-run.log"
 if [ "$status" -ne 0 ]; then
   echo "test-package-fresh: FAILED; its last lines:"
   tail -n "$kTailLines" "$log"
