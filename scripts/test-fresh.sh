@@ -43,7 +43,7 @@ cp "$log" "$cache/last-run.log"
 # The stage markers scripts/test.sh prints; the last one reached is the one that failed.
 stage_of_failure() {
   local last
-  last=$(grep -E '^== ' "$log" | tail -n1 | sed 's/^== //; s/ .*//')
+  last=$(grep -E '^== [a-z]+$' "$log" | grep -v -x '== summary' | tail -n1 | sed 's/^== //')
   case "$last" in
     install) echo "install" ;;
     build) echo "Linux build" ;;
