@@ -29,7 +29,9 @@ using test_media::MediaKind;
 
 constexpr auto kWindowDeadline = 15s;
 constexpr auto kSoundDeadline = 10s;
-constexpr auto kExitDeadline = 1s;
+// The close must end the process, not end it quickly: under the sanitizers (their
+// leak check runs at exit) on two busy cores that takes seconds.
+constexpr auto kExitDeadline = 10s;
 // How long a run that should stay silent is listened to.
 constexpr auto kSilenceWatch = 1500ms;
 constexpr const char* kDialogTitleRegex = "^Sonvara$";
