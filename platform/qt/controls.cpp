@@ -22,6 +22,8 @@ namespace sonvara::qt {
 
 namespace {
 
+// Positions one arrow key moves the trackbar.
+constexpr int kTrackbarLineSize = 1;
 constexpr std::uint32_t kStaticKindMask = 0x1F;
 constexpr std::uint32_t kStaticAlignMask = 0x03;
 
@@ -193,16 +195,6 @@ public:
         });
     }
 
-    int LineSize() const { return m_lineSize; }
-    int SetLineSize(int size) { return std::exchange(m_lineSize, std::max(size, 0)); }
-    int PageSize() const { return m_pageSize > 0 ? m_pageSize : DefaultTrackbarPageSize(minimum(), maximum()); }
-    int SetPageSize(int size)
-    {
-        const int previous = PageSize();
-        m_pageSize = size;
-        return previous;
-    }
-
     void SetPositionSilently(int position)
     {
         const QSignalBlocker blocker(this);
@@ -275,7 +267,8 @@ protected:
 private:
     void StepTo(int code)
     {
-        SetPositionSilently(TrackbarTargetPosition(code, value(), minimum(), maximum(), m_lineSize, PageSize()));
+        const int pageSize = DefaultTrackbarPageSize(minimum(), maximum());
+        SetPositionSilently(TrackbarTargetPosition(code, value(), minimum(), maximum(), kTrackbarLineSize, pageSize));
         m_notify(code);
     }
 
@@ -287,8 +280,6 @@ private:
     }
 
     Notify m_notify;
-    int m_lineSize = 1;
-    int m_pageSize = 0;  // 0: a fifth of the range
     bool m_paging = false;
 };
 
@@ -338,14 +329,6 @@ public:
         case TBM_SETRANGEMAX:
             slider.SetRangeSilently(std::min(value, slider.minimum()), value);
             return 0;
-        case TBM_SETPAGESIZE:
-            return slider.SetPageSize(value);
-        case TBM_GETPAGESIZE:
-            return slider.PageSize();
-        case TBM_SETLINESIZE:
-            return slider.SetLineSize(value);
-        case TBM_GETLINESIZE:
-            return slider.LineSize();
         default:
             return 0;
         }

@@ -199,7 +199,7 @@ QAccessibleInterface* DialogAccessibleFor(const QString& className, QObject* obj
 }
 
 DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner)
-    : Window(0, dialogTemplate.style, dialogTemplate.exStyle),
+    : Window(0, dialogTemplate.style),
       m_owner(owner),
       m_widget(std::make_unique<DialogWidget>(*this, FrameFlags(dialogTemplate)))
 {

@@ -213,11 +213,10 @@ INT_PTR CFileDialog::DoModal()
 
 void CWinApp::OnHelp()
 {
-    // No help file belongs to this system and Linux has no help viewer: look, and show nothing.
+    // Linux has no help viewer: the path is settled as on Windows, and nothing is shown.
     if (m_strHelpFilePath.IsEmpty()) {
         m_strHelpFilePath = HelpFilePathFor(ProgramFilePath());
     }
-    (void)QFileInfo::exists(QFile::decodeName(m_strHelpFilePath.str().c_str()));
 }
 
 CString ProgramFilePath()

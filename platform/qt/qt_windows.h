@@ -29,7 +29,7 @@ class DialogWindow;
 // Every live window; an HWND is the address of one, checked before use.
 class Window {
 public:
-    Window(int id, std::uint32_t style, std::uint32_t exStyle);
+    Window(int id, std::uint32_t style);
     virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -46,7 +46,6 @@ public:
 
     int Id() const { return m_id; }
     std::uint32_t Style() const { return m_style; }
-    std::uint32_t ExStyle() const { return m_exStyle; }
 
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc);
     BOOL KillTimer(UINT_PTR id);
@@ -59,7 +58,6 @@ protected:
 private:
     int m_id;
     std::uint32_t m_style;
-    std::uint32_t m_exStyle;
     // The text exactly as the program gave it; the widget shows a decoded copy.
     std::string m_text;
     std::map<UINT_PTR, QTimer*> m_timers;
@@ -99,17 +97,14 @@ public:
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     ControlWindow* Control(int id) const;
-    const std::vector<std::unique_ptr<ControlWindow>>& Controls() const { return m_controls; }
     SystemMenu* Menu() const { return m_systemMenu.get(); }
     void RevertMenu();
-    HWND Owner() const { return m_owner; }
 
     void FocusFirstTabStop();
     void PlaceForShowing(int templateX, int templateY);
     INT_PTR RunModal();
     void CentreFrame();
     void End(INT_PTR result);
-    bool IsModalRunning() const { return m_loop != nullptr; }
 
     // Keyboard handling of the dialog manager; true when the key was taken.
     bool HandleKey(QWidget* receiver, int key, Qt::KeyboardModifiers modifiers);
@@ -119,7 +114,6 @@ public:
     void SendCommand(int id, HWND control);
 
 private:
-    void CreateControls(const res::DialogTemplate& dialogTemplate);
     void MoveFocus(QWidget* from, bool forward);
     void UpdateDefaultButton(QWidget* focus);
     int DefaultCommandId() const;

@@ -2,9 +2,7 @@
 #include "qt_windows.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 #include <fstream>
 #include <string>
@@ -87,12 +85,6 @@ HWND GetDlgItem(HWND hDlg, int id)
 {
     Window* item = sonvara::qt::ItemOf(hDlg, id);
     return item != nullptr ? item->Handle() : nullptr;
-}
-
-int GetDlgCtrlID(HWND hWnd)
-{
-    Window* window = Window::FromHandle(hWnd);
-    return window != nullptr ? window->Id() : 0;
 }
 
 BOOL SetWindowTextA(HWND hWnd, LPCSTR text)
@@ -256,14 +248,6 @@ int GetSystemMetrics(int index)
     case SM_CXSMICON:
     case SM_CYSMICON:
         return kSmallIconSizePx;
-    case SM_CXSCREEN:
-    case SM_CYSCREEN: {
-        QScreen* screen = QGuiApplication::instance() != nullptr ? QGuiApplication::primaryScreen() : nullptr;
-        if (screen == nullptr) {
-            return 0;
-        }
-        return index == SM_CXSCREEN ? screen->geometry().width() : screen->geometry().height();
-    }
     default:
         return 0;
     }

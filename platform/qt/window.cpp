@@ -37,7 +37,7 @@ void DeliverTimer(HWND hWnd, UINT_PTR id, TIMERPROC proc)
 
 }  // namespace
 
-Window::Window(int id, std::uint32_t style, std::uint32_t exStyle) : m_id(id), m_style(style), m_exStyle(exStyle)
+Window::Window(int id, std::uint32_t style) : m_id(id), m_style(style)
 {
     LiveWindows().insert(this);
 }
@@ -126,7 +126,7 @@ void Window::KillAllTimers()
 }
 
 ControlWindow::ControlWindow(DialogWindow& dialog, const res::ControlTemplate& control)
-    : Window(control.id, control.style, control.exStyle), m_dialog(dialog)
+    : Window(control.id, control.style), m_dialog(dialog)
 {
     Window::SetText(control.text);
 }

@@ -141,10 +141,6 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define TBM_SETRANGE (WM_USER + 6)
 #define TBM_SETRANGEMIN (WM_USER + 7)
 #define TBM_SETRANGEMAX (WM_USER + 8)
-#define TBM_SETPAGESIZE (WM_USER + 21)
-#define TBM_GETPAGESIZE (WM_USER + 22)
-#define TBM_SETLINESIZE (WM_USER + 23)
-#define TBM_GETLINESIZE (WM_USER + 24)
 
 #define TB_LINEUP 0
 #define TB_LINEDOWN 1
@@ -212,8 +208,6 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define SW_SHOW 5
 #define SW_SHOWDEFAULT 10
 
-#define SM_CXSCREEN 0
-#define SM_CYSCREEN 1
 #define SM_CXICON 11
 #define SM_CYICON 12
 #define SM_CXSMICON 49
@@ -236,7 +230,6 @@ extern "C++" {
 LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 HWND GetDlgItem(HWND hDlg, int id);
-int GetDlgCtrlID(HWND hWnd);
 BOOL SetWindowTextA(HWND hWnd, LPCSTR text);
 int GetWindowTextA(HWND hWnd, LPSTR buffer, int maxCount);
 int GetWindowTextLengthA(HWND hWnd);
