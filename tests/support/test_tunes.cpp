@@ -17,7 +17,8 @@ constexpr std::uint32_t kRisingMidiNoteTicks = 480;  // a quarter: half a second
 constexpr std::uint32_t kRisingMidiHeldTicks = 432;
 constexpr std::uint32_t kRisingMidiNoteMs = 500;
 constexpr std::uint8_t kFluteProgram = 73;
-constexpr std::uint8_t kNoteVelocity = 100;
+constexpr std::uint8_t kBarelyAudibleVelocity = 1;
+constexpr std::uint8_t kFluteChannel = 15;
 
 struct TimedEvent {
     std::uint32_t tick;
@@ -47,7 +48,7 @@ std::vector<TimedEvent> TrackEvents(const MidiTrack& track) {
     std::uint32_t lastTick = 0;
     if (!track.notes.empty()) events.push_back({0, 0, {static_cast<std::uint8_t>(0xC0 | channel), track.program}});
     for (const MidiNote& note : track.notes) {
-        events.push_back({note.tick, 2, {static_cast<std::uint8_t>(0x90 | channel), note.key, kNoteVelocity}});
+        events.push_back({note.tick, 2, {static_cast<std::uint8_t>(0x90 | channel), note.key, track.velocity}});
         events.push_back({note.tick + note.ticks, 1, {static_cast<std::uint8_t>(0x80 | channel), note.key, 64}});
         lastTick = std::max(lastTick, note.tick + note.ticks);
     }
@@ -113,13 +114,13 @@ bool WriteRiffMidiTune(const std::string& path, const MidiTune& tune) {
     return WriteBytes(path, file);
 }
 
-MidiTune DenseTune(std::uint32_t lengthMs) {
+MidiTune DenseTune(std::uint32_t lengthMs, std::uint8_t velocity) {
     constexpr std::uint32_t kTicksPerChord = 4 * kRisingMidiNoteTicks;  // two seconds at 120 beats per minute
     constexpr std::array<std::uint8_t, 8> kPrograms{0, 48, 19, 61, 52, 89, 40, 73};
     MidiTune tune{1, kRisingMidiTicksPerQuarter, {}};
     const std::uint32_t chords = lengthMs / (kRisingMidiNoteMs * 4);
     for (std::uint8_t channel = 0; channel < kPrograms.size(); channel = static_cast<std::uint8_t>(channel + 1)) {
-        MidiTrack track{channel, kPrograms[channel], {}, {}, chords * kTicksPerChord};
+        MidiTrack track{channel, kPrograms[channel], {}, {}, chords * kTicksPerChord, velocity};
         if (channel == 0) track.tempos.push_back({0, 500000});
         for (std::uint32_t chord = 0; chord < chords; ++chord) {
             for (const int interval : {0, 4, 7, 12}) {
@@ -173,13 +174,15 @@ double RisingMidiPitchHzAt(std::uint32_t positionMs) {
 }
 
 bool WriteRisingMidi(const std::string& path, std::uint32_t lengthMs) {
-    MidiTrack melody{0, kFluteProgram, {}, {{0, 500000}}, 0};
+    MidiTrack melody{kFluteChannel, kFluteProgram, {}, {{0, 500000}}, 0};
     for (std::uint32_t at = 0; at + kRisingMidiNoteMs <= lengthMs; at += kRisingMidiNoteMs) {
         const auto key = static_cast<std::uint8_t>(kRisingMidiFirstKey + at / kRisingMidiStepMs);
         melody.notes.push_back({at / kRisingMidiNoteMs * kRisingMidiNoteTicks, kRisingMidiHeldTicks, key});
     }
     melody.endTick = lengthMs / kRisingMidiNoteMs * kRisingMidiNoteTicks;
-    return WriteMidiTune(path, MidiTune{0, kRisingMidiTicksPerQuarter, {melody}});
+    MidiTune tune = DenseTune(lengthMs, kBarelyAudibleVelocity);
+    tune.tracks.push_back(melody);
+    return WriteMidiTune(path, tune);
 }
 
 }  // namespace sonvara::test_media

@@ -25,6 +25,7 @@ struct MidiTrack {
     std::vector<MidiNote> notes;
     std::vector<MidiTempoChange> tempos;  // a tempo change may sit in any track
     std::uint32_t endTick = 0;            // the end-of-track event, at the last note's end if earlier
+    std::uint8_t velocity = 100;          // of every note
 };
 
 struct MidiTune {
@@ -40,7 +41,7 @@ bool WriteRiffMidiTune(const std::string& path, const MidiTune& tune);
 
 // Eight instruments holding four-note chords, struck again every two seconds:
 // many voices sounding all the time, costly to synthesise.
-MidiTune DenseTune(std::uint32_t lengthMs);
+MidiTune DenseTune(std::uint32_t lengthMs, std::uint8_t velocity = 100);
 
 // A tone whose pitch rises steadily from kRisingLowHz at the start to
 // kRisingHighHz at the end.
@@ -50,7 +51,9 @@ bool WriteRisingWav(const std::string& path, std::uint32_t lengthMs);
 double RisingWavPitchHzAt(std::uint32_t positionMs, std::uint32_t lengthMs);
 
 // A flute note every half second, one semitone higher every kRisingMidiStepMs,
-// from key kRisingMidiFirstKey at 120 beats per minute.
+// from key kRisingMidiFirstKey at 120 beats per minute, over the dense tune's
+// chords played almost too softly to hear: their voices cost a synthesiser as
+// much as loud ones, and leave the flute's pitch to tell where the tune is.
 inline constexpr std::uint32_t kRisingMidiStepMs = 10000;
 inline constexpr std::uint8_t kRisingMidiFirstKey = 55;
 bool WriteRisingMidi(const std::string& path, std::uint32_t lengthMs);
