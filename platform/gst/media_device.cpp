@@ -19,6 +19,8 @@ constexpr GstClockTime kOpenTimeoutNs = 5000 * GST_MSECOND;
 constexpr GstClockTime kSeekTimeoutNs = 2000 * GST_MSECOND;
 constexpr GstClockTime kPauseTimeoutNs = 500 * GST_MSECOND;
 constexpr GstClockTime kNanosecondsPerMs = GST_MSECOND;
+// Longer than the distance between key frames in common MPEG video, about half a second.
+constexpr GstClockTime kKeyFrameIntervalNs = 1000 * GST_MSECOND;
 // playbin hands this source to OnSourceSetup, which lets the MIDI source feed it.
 constexpr const char* kMidiSourceUri = "appsrc://";
 
@@ -85,7 +87,13 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std
     // An MPEG program stream plays from its first timestamp to its last; the
     // demuxer's duration misses part of that for some muxers.
     const auto span = device->m_midi ? std::nullopt : ReadProgramStreamSpan(path);
-    if (span) device->m_streamStartNs = span->startNs;
+    if (span) {
+        device->m_streamStartNs = span->startNs;
+        // The demuxer goes to the pack whose clock reference is the target, and
+        // the decoder shows nothing before the next key frame: a seek lands late
+        // by the stream's lead over its clock and up to a key frame interval.
+        device->m_seekBackoffNs = span->leadNs + kKeyFrameIntervalNs;
+    }
     if (!device->BuildPipeline()) return nullptr;
     gint64 durationNs = 0;
     if (device->m_midi) {
@@ -164,19 +172,20 @@ void MediaDevice::TearDownPipeline() {
 bool MediaDevice::EnsurePipeline() { return m_pipeline || BuildPipeline(); }
 
 bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
-    if (!StartSeek(targetMs)) return false;
+    const GstClockTime targetNs = m_startOffsetNs + MsToNanoseconds(targetMs);
+    const GstClockTime landingNs = std::max(m_startOffsetNs, targetNs > m_seekBackoffNs ? targetNs - m_seekBackoffNs : 0);
+    if (!StartSeek(landingNs)) return false;
     // The seek's own completion, not one left over from an earlier state change.
     WaitFor(m_asyncDone, kSeekTimeoutNs);
     if (!m_pipeline || SeekInFlight()) return false;
-    StepOnTo(m_startOffsetNs + MsToNanoseconds(targetMs));
+    StepOnTo(targetNs);
     return m_pipeline != nullptr;
 }
 
-bool MediaDevice::StartSeek(std::uint32_t targetMs) {
+bool MediaDevice::StartSeek(GstClockTime streamTargetNs) {
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    const auto targetNs = static_cast<gint64>(m_startOffsetNs + MsToNanoseconds(targetMs));
-    GstEvent* seek =
-        gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, targetNs, GST_SEEK_TYPE_NONE, 0);
+    GstEvent* seek = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
+                                        static_cast<gint64>(streamTargetNs), GST_SEEK_TYPE_NONE, 0);
     m_seekSeqnum = gst_event_get_seqnum(seek);
     m_asyncDone = false;
     if (!gst_element_send_event(m_pipeline, seek)) {
@@ -195,15 +204,18 @@ void MediaDevice::OnSeekLanded() {
     }
     const std::uint32_t targetMs = *m_queuedTargetMs;
     m_queuedTargetMs.reset();
-    StartSeek(targetMs);
+    StartSeek(m_startOffsetNs + MsToNanoseconds(targetMs));
 }
 
 // The MPEG program stream demuxer clamps a seek to the duration it reports,
-// which leaves out the stream's lead-in; the sinks step over the rest. A step
-// that does not finish leaves the pipeline where the seek put it.
+// which leaves out the stream's lead-in, and seeks are sent short of their
+// target there; the sinks step over the rest. A step that does not finish
+// leaves the pipeline where the seek put it.
 void MediaDevice::StepOnTo(GstClockTime targetNs) {
-    const GstClockTime landedNs = QueryPosition(m_pipeline);
-    if (landedNs == 0 || landedNs + kNanosecondsPerMs > targetNs) return;
+    gint64 positionNs = 0;
+    if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &positionNs) || positionNs < 0) return;
+    const auto landedNs = static_cast<GstClockTime>(positionNs);
+    if (landedNs + kNanosecondsPerMs > targetNs) return;
     const GstClockTime shortfallNs = targetNs - landedNs;
     m_stepDone = false;
     if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE)))

@@ -52,7 +52,7 @@ private:
     // Sends a seek and waits a bounded time for it; false when it could not be
     // sent or has not landed yet.
     bool SeekPipeline(std::uint32_t targetMs);
-    bool StartSeek(std::uint32_t targetMs);
+    bool StartSeek(GstClockTime streamTargetNs);
     bool SeekInFlight() const { return m_seekSeqnum != GST_SEQNUM_INVALID; }
     void OnSeekLanded();
     void PauseSettled();
@@ -70,6 +70,7 @@ private:
     GstElement* m_pipeline = nullptr;        // null after a failure until rebuilt
     GstClockTime m_streamStartNs = 0;        // stream time of the first timestamp, where playing begins
     GstClockTime m_startOffsetNs = 0;        // stream time after the seek to the start
+    GstClockTime m_seekBackoffNs = 0;        // how far before its target a seek is sent, then stepped on
     std::uint32_t m_lengthMs = 0;            // fixed at open
     std::uint32_t m_positionMs = 0;          // the position while stopped; the last one read while playing
     bool m_playing = false;                  // play was sent and neither stop, seek, end nor error came since

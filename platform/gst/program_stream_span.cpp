@@ -73,6 +73,7 @@ std::optional<std::uint64_t> PacketTimestamp(Bytes bytes, std::size_t at) {
 struct Timestamps {
     std::optional<std::uint64_t> clockReference;  // of the first pack
     std::vector<std::uint64_t> presentation;      // in file order
+    std::uint64_t leadTicks = 0;                  // the most a packet is presented after its pack's clock
 };
 
 // The length field of a system header or PES packet starting at `at`.
@@ -89,10 +90,17 @@ std::size_t PackBytes(Bytes bytes, std::size_t at) {
     return kMpeg1PackBytes;
 }
 
+// Ticks after the clock reference; a timestamp just before it counts as 0.
+std::uint64_t TicksAfter(std::uint64_t clockReference, std::uint64_t timestamp) {
+    const std::uint64_t ticks = (timestamp - clockReference) & kTimestampMask;
+    return ticks >= kWrappedFrom ? 0 : ticks;
+}
+
 // Walks from packet to packet, so that start codes inside a payload are skipped;
 // a window that starts inside a packet finds the next start code by itself.
 Timestamps ScanTimestamps(Bytes bytes) {
     Timestamps found;
+    std::optional<std::uint64_t> packClock;
     std::size_t at = 0;
     while (at + kStartCodeBytes <= bytes.size()) {
         if (!IsStartCode(bytes, at)) {
@@ -101,11 +109,15 @@ Timestamps ScanTimestamps(Bytes bytes) {
         }
         const std::uint8_t code = bytes[at + 3];
         if (code == kPackStart) {
-            if (!found.clockReference) found.clockReference = PackClockReference(bytes, at);
+            packClock = PackClockReference(bytes, at);
+            if (!found.clockReference) found.clockReference = packClock;
             at += PackBytes(bytes, at);
         } else if (code >= kFirstPacketWithLength) {
             if (CarriesTimestamps(code))
-                if (const auto timestamp = PacketTimestamp(bytes, at)) found.presentation.push_back(*timestamp);
+                if (const auto timestamp = PacketTimestamp(bytes, at)) {
+                    found.presentation.push_back(*timestamp);
+                    if (packClock) found.leadTicks = std::max(found.leadTicks, TicksAfter(*packClock, *timestamp));
+                }
             at += PacketBytes(bytes, at);
         } else {
             ++at;
@@ -121,12 +133,6 @@ std::vector<std::uint8_t> ReadBytes(std::ifstream& file, std::uint64_t from, std
     bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
     file.clear();
     return bytes;
-}
-
-// Ticks after the clock reference; a timestamp just before it counts as 0.
-std::uint64_t TicksAfter(std::uint64_t clockReference, std::uint64_t timestamp) {
-    const std::uint64_t ticks = (timestamp - clockReference) & kTimestampMask;
-    return ticks >= kWrappedFrom ? 0 : ticks;
 }
 
 std::uint64_t TicksToNanoseconds(std::uint64_t ticks) { return ticks * kNanosecondsPerSecond / kClockHz; }
@@ -148,7 +154,9 @@ std::optional<ProgramStreamSpan> ProgramStreamSpanOf(Bytes head, Bytes tail) {
     for (const std::uint64_t timestamp : last.presentation)
         endTicks = std::max(endTicks, TicksAfter(reference, timestamp));
     if (endTicks <= startTicks) return std::nullopt;
-    return ProgramStreamSpan{TicksToNanoseconds(startTicks), TicksToNanoseconds(endTicks)};
+    const std::uint64_t leadTicks = std::min(std::max(first.leadTicks, last.leadTicks), endTicks);
+    return ProgramStreamSpan{TicksToNanoseconds(startTicks), TicksToNanoseconds(endTicks),
+                             TicksToNanoseconds(leadTicks)};
 }
 
 std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path) {

@@ -13,6 +13,9 @@ namespace sonvara::gst {
 struct ProgramStreamSpan {
     std::uint64_t startNs = 0;  // first presentation time, from the first pack's clock reference
     std::uint64_t endNs = 0;    // last presentation time, on the same scale
+    // The most a packet is presented after the clock reference of its pack:
+    // the demuxer seeks by clock references, so it lands this much late.
+    std::uint64_t leadNs = 0;
 };
 
 // Empty when `path` is no MPEG program stream or holds no usable timestamps.

@@ -545,7 +545,8 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
               kPromptFailure);
 }
 
-const std::vector<std::string> kAllKinds{"WAV", "MIDI", "AVI", "MPG", "MPEG", "MPEG_PS_OFFSET", "OGG", "FLAC", "MP3"};
+const std::vector<std::string> kAllKinds{"WAV",       "MIDI",           "AVI", "MPG",  "MPEG", "MPEG_PS_OFFSET",
+                                         "MPEG_LAVF", "MPEG_LAVF_OFFSET", "OGG", "FLAC", "MP3"};
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
                          [](const auto& test) { return test.param; });
 
