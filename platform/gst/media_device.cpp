@@ -173,7 +173,9 @@ bool MediaDevice::EnsurePipeline() { return m_pipeline || BuildPipeline(); }
 
 bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
     const GstClockTime targetNs = m_startOffsetNs + MsToNanoseconds(targetMs);
-    const GstClockTime landingNs = std::max(m_startOffsetNs, targetNs > m_seekBackoffNs ? targetNs - m_seekBackoffNs : 0);
+    // Not held at the start offset: the pack whose clock is the first timestamp
+    // may already lie past the first packets.
+    const GstClockTime landingNs = targetNs > m_seekBackoffNs ? targetNs - m_seekBackoffNs : 0;
     if (!StartSeek(landingNs)) return false;
     // The seek's own completion, not one left over from an earlier state change.
     WaitFor(m_asyncDone, kSeekTimeoutNs);

@@ -1,0 +1,128 @@
+// Where a seek lands in the content of an MPEG program stream, whichever muxer
+// wrote it: what sounds after a seek and a play is the rest of the stream from
+// the target, no more and no less. The media directory comes from
+// SONVARA_TEST_MEDIA_DIR.
+#include "sound_capture.h"
+#include "winapi.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kPlayDeadline = std::chrono::seconds(10);
+constexpr auto kPollPeriod = std::chrono::milliseconds(5);
+constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
+constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
+// Two MPEG audio frames of 1152 samples at 44.1 kHz: the step at the target ends on a frame.
+constexpr double kLandingToleranceMs = 2 * 1152 * 1000.0 / 44100;
+
+DWORD Status(MCIDEVICEID id, DWORD item) {
+    MCI_STATUS_PARMS block{};
+    block.dwItem = item;
+    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
+    return static_cast<DWORD>(block.dwReturn);
+}
+
+MCIERROR Send(MCIDEVICEID id, UINT command) {
+    MCI_GENERIC_PARMS block{};
+    return mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+MCIERROR SeekTo(MCIDEVICEID id, DWORD targetMs) {
+    MCI_SEEK_PARMS block{};
+    block.dwTo = targetMs;
+    return mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+std::string MediaFile(const std::string& kind) {
+    const char* dir = std::getenv(kMediaDirVariable);
+    const fs::path directory = dir ? fs::path(dir) : fs::path();
+    std::ifstream manifest(directory / "manifest.txt");
+    std::string line;
+    while (std::getline(manifest, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string file;
+        if (fields >> name >> file && name == kind) return (directory / file).string();
+    }
+    return {};
+}
+
+// The sound rendered from opening `path`, seeking to `targetMs` and playing to
+// the end, written as fast as the device goes; nothing when a step failed.
+std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD targetMs) {
+    const fs::path capture = fs::temp_directory_path() / ("sonvara-mpeg-seek-" + std::to_string(getpid()) + ".raw");
+    fs::remove(capture);
+    const char* previous = std::getenv(kAudioSinkVariable);
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    setenv(kAudioSinkVariable,
+           sonvara::e2e::CaptureConversion("filesink sync=false location=" + capture.string()).c_str(), 1);
+    bool played = false;
+    MCI_OPEN_PARMSA open{};
+    open.lpstrElementName = path.c_str();
+    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open)) == 0) {
+        const MCIDEVICEID id = open.wDeviceID;
+        MCI_SET_PARMS set{};
+        set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+        mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set));
+        EXPECT_EQ(SeekTo(id, targetMs), 0u);
+        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), targetMs);
+        played = Send(id, MCI_PLAY) == 0;
+        EXPECT_TRUE(played) << "play after the seek";
+        const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
+        while (played && Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "still playing";
+                break;
+            }
+            std::this_thread::sleep_for(kPollPeriod);
+        }
+        Send(id, MCI_CLOSE);
+    } else {
+        ADD_FAILURE() << "cannot open " << path;
+    }
+    if (saved)
+        setenv(kAudioSinkVariable, saved->c_str(), 1);
+    else
+        unsetenv(kAudioSinkVariable);
+    const std::uint32_t heardMs = sonvara::e2e::CapturedMs(capture.string());
+    fs::remove(capture);
+    if (!played) return std::nullopt;
+    return heardMs;
+}
+
+class MpegSeekLanding : public ::testing::TestWithParam<const char*> {};
+
+// Early targets, and ones past the last key frame, which libavformat's files
+// place well before their end.
+TEST_P(MpegSeekLanding, SoundsTheRestOfTheStreamFromTheTarget) {
+    const std::string path = MediaFile(GetParam());
+    ASSERT_FALSE(path.empty()) << GetParam() << " missing from the manifest (set " << kMediaDirVariable << ")";
+    const std::optional<std::uint32_t> whole = HeardMsAfterSeek(path, 0);
+    ASSERT_TRUE(whole);
+    for (const DWORD target : {DWORD{200}, DWORD{600}, DWORD{1100}}) {
+        SCOPED_TRACE(target);
+        const std::optional<std::uint32_t> heard = HeardMsAfterSeek(path, target);
+        ASSERT_TRUE(heard);
+        EXPECT_NEAR(static_cast<double>(*heard), static_cast<double>(*whole - target), kLandingToleranceMs)
+            << "heard from " << (*whole - *heard) << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Muxers, MpegSeekLanding,
+                         ::testing::Values("MPEG", "MPEG_PS_OFFSET", "MPEG_LAVF", "MPEG_LAVF_OFFSET"),
+                         [](const auto& test) { return std::string(test.param); });
+
+}  // namespace
