@@ -16,15 +16,30 @@ cmake --build "$build" -j"$jobs"
 # the stack of an allocation, which the suppressions are matched against; ten
 # frames reach every entry and keep the slow unwinder affordable.
 export ASAN_OPTIONS="detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=10:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$root/tests/ubsan.supp"
+# Some cases run a child as an unprivileged user, whose sanitizers read the
+# suppressions at its exit: they are read from a copy every user reaches, as
+# the checkout may lie where only root does (/root on a fresh machine).
+suppressions=$(mktemp -d)
+trap 'rm -rf "$suppressions"' EXIT
+cp tests/lsan.supp tests/ubsan.supp "$suppressions/"
+chmod 755 "$suppressions"
+chmod 644 "$suppressions"/*.supp
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
 
+# Every case's output in a report of this run's own: a case that runs CTest
+# itself (to list the tests) rewrites CTest's LastTest.log.
+report=$root/$build/sanitizers-report.xml
+rm -f "$report"
 status=0
-ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 || status=$?
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 600 --output-junit "$report" || status=$?
 
-log="$build/Testing/Temporary/LastTest.log"
-count() { grep -c -E "$1" "$log" 2>/dev/null || true; }
-tests_run=$(grep -c -E '^[0-9]+/[0-9]+ Testing:' "$log" 2>/dev/null || true)
+if [ ! -f "$report" ]; then
+  echo "sanitizers: CTest wrote no report at $report" >&2
+  exit 1
+fi
+count() { grep -a -c -E "$1" "$report" || true; }
+tests_run=$(count '<testcase ')
 asan=$(count 'ERROR: AddressSanitizer')
 lsan=$(count 'ERROR: LeakSanitizer')
 ubsan=$(count 'runtime error:')
