@@ -94,6 +94,10 @@ gboolean QueryPad(GstPad* pad, GstObject* parent, GstQuery* query) {
 }
 
 void InstanceInit(GTypeInstance* instance, gpointer) {
+    // A sink from the start: a bin takes the mark only from the children it has
+    // when it is added, and playbin asks only its sinks for the duration, which
+    // a video without sound would then not have.
+    GST_OBJECT_FLAG_SET(instance, GST_ELEMENT_FLAG_SINK);
     // The pad playbin links to exists from the start; its target comes with the child.
     GstPad* pad = gst_ghost_pad_new_no_target("sink", GST_PAD_SINK);
     gst_pad_set_query_function(pad, QueryPad);

@@ -28,6 +28,12 @@ constexpr std::string_view kAviPipeline =
     "videotestsrc num-buffers=30 ! video/x-raw,width=160,height=120,framerate=20/1 ! videoconvert ! "
     "video/x-raw,format=BGR ! avimux name=mux ! filesink name=sink "
     "{audio},format=S16LE ! mux.";
+// The same pictures without sound.
+constexpr std::string_view kSilentAviPipeline =
+    "videotestsrc num-buffers=30 ! video/x-raw,width=160,height=120,framerate=20/1 ! videoconvert ! "
+    "video/x-raw,format=BGR ! avimux ! filesink name=sink";
+constexpr std::string_view kSilentAviKind = "AVI_SILENT";
+constexpr std::string_view kSilentAviFileName = "silent.avi";
 // libav's MPEG video encoders reject every frame rate in this GStreamer, so mpeg2enc.
 constexpr std::string_view kMpegPipeline =
     "videotestsrc num-buffers=36 ! video/x-raw,width=176,height=144,framerate=24/1 ! mpeg2enc ! "
@@ -178,6 +184,7 @@ bool WriteManifest(const std::filesystem::path& directory) {
     for (const auto kind : kAllKinds)
         manifest << KindName(kind) << ' ' << MediaFileName(kind) << ' ' << kTestMediaLengthMs << '\n';
     for (const MpegFile& file : kMpegFiles) manifest << file.kind << ' ' << file.fileName << ' ' << file.lengthMs << '\n';
+    manifest << kSilentAviKind << ' ' << kSilentAviFileName << ' ' << kTestMediaLengthMs << '\n';
     return static_cast<bool>(manifest);
 }
 
@@ -272,6 +279,7 @@ bool WriteTestMediaSet(const std::string& directory) {
         allWritten = WriteMedia(kind, (dir / MediaFileName(kind)).string()) && allWritten;
     for (const MpegFile& file : kMpegFiles)
         allWritten = RunEncodingPipeline(MpegStreamsPipeline(file), (dir / file.fileName).string()) && allWritten;
+    allWritten = RunEncodingPipeline(kSilentAviPipeline, (dir / kSilentAviFileName).string()) && allWritten;
     return WriteManifest(dir) && MakeFifo(dir / "fifo.wav") && allWritten;
 }
 

@@ -11,6 +11,7 @@
 // After GoogleTest, whose own names Xlib's macros (None, Status) would replace.
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+constexpr auto kPlayDeadline = std::chrono::seconds(10);
+constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 
 struct WindowRequest {
     std::string title;
@@ -66,9 +70,18 @@ MCIDEVICEID OpenElement(const std::string& path) {
     return block.wDeviceID;
 }
 
-MCIERROR Close(MCIDEVICEID id) {
+MCIERROR Send(MCIDEVICEID id, UINT command) {
     MCI_GENERIC_PARMS block{};
-    return mciSendCommandA(id, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&block));
+    return mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
+}
+
+MCIERROR Close(MCIDEVICEID id) { return Send(id, MCI_CLOSE); }
+
+DWORD StatusOf(MCIDEVICEID id, DWORD item) {
+    MCI_STATUS_PARMS block{};
+    block.dwItem = item;
+    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
+    return static_cast<DWORD>(block.dwReturn);
 }
 
 std::string MediaFile(const char* name) {
@@ -112,6 +125,23 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread) {
     EXPECT_EQ(Close(id), 0u);
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
     sonvara::platform::EndOpeningEarly();
+}
+
+// With no sound, only the video sink can tell the length.
+TEST_F(VideoWindow, AVideoWithoutSoundOpensWithItsLengthAndPlaysToTheEnd) {
+    const MCIDEVICEID id = OpenElement(MediaFile("silent.avi"));
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(m_host.requests.size(), 1u);
+    EXPECT_EQ(m_host.requests[0].title, "silent.avi");
+    const DWORD length = StatusOf(id, MCI_STATUS_LENGTH);
+    EXPECT_NEAR(static_cast<double>(length), 1500.0, 100.0);
+    EXPECT_EQ(Send(id, MCI_PLAY), 0u);
+    const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
+    while (StatusOf(id, MCI_STATUS_MODE) == MCI_MODE_PLAY && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(kPollPeriod);
+    EXPECT_EQ(StatusOf(id, MCI_STATUS_POSITION), length) << "it played to the end";
+    EXPECT_EQ(Close(id), 0u);
+    EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
 }
 
 TEST_F(VideoWindow, SoundAloneAsksForNoWindow) {
