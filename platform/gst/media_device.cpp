@@ -7,8 +7,11 @@
 #include "sinks.h"
 #include "video_window.h"
 
+#include <gst/base/gstbaseparse.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -71,6 +74,49 @@ void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) {
     static_cast<MidiSource*>(midi)->Attach(source);
 }
 
+// A parser somewhere in the pipeline's bins, the first that `accept` takes.
+GstElement* FindParser(GstBin* bin, const std::function<bool(GstElement*)>& accept) {
+    GstElement* found = nullptr;
+    GstIterator* children = gst_bin_iterate_elements(bin);
+    GValue child = G_VALUE_INIT;
+    while (!found && gst_iterator_next(children, &child) == GST_ITERATOR_OK) {
+        auto* element = GST_ELEMENT(g_value_get_object(&child));
+        if (GST_IS_BASE_PARSE(element) && accept(element))
+            found = GST_ELEMENT(gst_object_ref(element));
+        else if (GST_IS_BIN(element))
+            found = FindParser(GST_BIN(element), accept);
+        g_value_reset(&child);
+    }
+    g_value_unset(&child);
+    gst_iterator_free(children);
+    return found;
+}
+
+// A constant-bitrate stream with no header counting its frames has no duration
+// until its parser has seen many of them. After preroll it has seen some: it
+// turns the size of the file at their rate into the duration.
+std::optional<GstClockTime> DurationFromSize(GstElement* pipeline) {
+    std::optional<GstClockTime> duration;
+    GstElement* parser = FindParser(GST_BIN(pipeline), [&](GstElement* candidate) {
+        gint64 bytes = 0;
+        gint64 durationNs = 0;
+        if (gst_element_query_duration(candidate, GST_FORMAT_BYTES, &bytes) && bytes > 0 &&
+            gst_element_query_convert(candidate, GST_FORMAT_BYTES, bytes, GST_FORMAT_TIME, &durationNs) &&
+            durationNs >= 0)
+            duration = static_cast<GstClockTime>(durationNs);
+        return duration.has_value();
+    });
+    if (parser) gst_object_unref(parser);
+    return duration;
+}
+
+std::optional<GstClockTime> QueryDuration(GstElement* pipeline) {
+    gint64 durationNs = 0;
+    if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &durationNs) && durationNs >= 0)
+        return static_cast<GstClockTime>(durationNs);
+    return DurationFromSize(pipeline);
+}
+
 }  // namespace
 
 std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std::string& title,
@@ -95,14 +141,13 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std
         device->m_seekBackoffNs = span->leadNs + kKeyFrameIntervalNs;
     }
     if (!device->BuildPipeline()) return nullptr;
-    gint64 durationNs = 0;
     if (device->m_midi) {
         // Exact from the file's tempo map, where a stream's duration is rounded.
         device->m_lengthMs = device->m_midi->LengthMs();
     } else if (span) {
         device->m_lengthMs = NanosecondsToMs(span->endNs - span->startNs);
-    } else if (gst_element_query_duration(device->m_pipeline, GST_FORMAT_TIME, &durationNs) && durationNs >= 0) {
-        device->m_lengthMs = NanosecondsToMs(static_cast<GstClockTime>(durationNs));
+    } else if (const auto durationNs = QueryDuration(device->m_pipeline)) {
+        device->m_lengthMs = NanosecondsToMs(*durationNs);
     } else {
         return nullptr;
     }

@@ -74,6 +74,13 @@ constexpr std::string_view kFlacPipeline = "{audio} ! flacenc ! filesink name=si
 // The Xing header carries the exact frame count, so the length is known without a scan.
 constexpr std::string_view kMp3Pipeline = "{audio} ! lamemp3enc ! xingmux ! filesink name=sink";
 
+// Constant bitrate and no header counting the frames: the length follows from
+// the file's size once the parser has seen a few frames.
+constexpr std::string_view kCbrMp3Kind = "MP3_CBR";
+constexpr std::string_view kCbrMp3FileName = "cbr.mp3";
+constexpr std::string_view kCbrMp3Pipeline =
+    "{audio} ! lamemp3enc target=bitrate cbr=true bitrate=128 ! filesink name=sink";
+
 constexpr std::array kAllKinds{MediaKind::Wav,  MediaKind::Midi, MediaKind::Avi,  MediaKind::Mpg,
                                MediaKind::Mpeg, MediaKind::Ogg,  MediaKind::Flac, MediaKind::Mp3};
 
@@ -185,6 +192,7 @@ bool WriteManifest(const std::filesystem::path& directory) {
         manifest << KindName(kind) << ' ' << MediaFileName(kind) << ' ' << kTestMediaLengthMs << '\n';
     for (const MpegFile& file : kMpegFiles) manifest << file.kind << ' ' << file.fileName << ' ' << file.lengthMs << '\n';
     manifest << kSilentAviKind << ' ' << kSilentAviFileName << ' ' << kTestMediaLengthMs << '\n';
+    manifest << kCbrMp3Kind << ' ' << kCbrMp3FileName << ' ' << kTestMediaLengthMs << '\n';
     return static_cast<bool>(manifest);
 }
 
@@ -280,6 +288,7 @@ bool WriteTestMediaSet(const std::string& directory) {
     for (const MpegFile& file : kMpegFiles)
         allWritten = RunEncodingPipeline(MpegStreamsPipeline(file), (dir / file.fileName).string()) && allWritten;
     allWritten = RunEncodingPipeline(kSilentAviPipeline, (dir / kSilentAviFileName).string()) && allWritten;
+    allWritten = RunEncodingPipeline(kCbrMp3Pipeline, (dir / kCbrMp3FileName).string()) && allWritten;
     return WriteManifest(dir) && MakeFifo(dir / "fifo.wav") && allWritten;
 }
 

@@ -244,6 +244,9 @@ constexpr const char* kWineMpegLimit =
     "Wine's MPEG device (mciqtz32) does not open the generated clip without 32-bit GStreamer, and it cannot seek "
     "to a position";
 
+constexpr const char* kWineMp3Limit =
+    "Wine's MPEG device (mciqtz32) does not open an MP3 file without 32-bit GStreamer";
+
 const std::map<std::string, WineLimit> kWineLimits{
     {"MIDI",
      {{"OpensStoppedAtTheStartWithTheGeneratedLength", "CloseForgetsTheDevice"},
@@ -258,11 +261,8 @@ const std::map<std::string, WineLimit> kWineLimits{
     {"MPEG_LONG", {{}, kWineMpegLimit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
     {"OGG", {{}, "Wine has no MCI device for Ogg files", WineAnswer::RefusesTheOpen, kExtensionNotFound}},
     {"FLAC", {{}, "Wine has no MCI device for FLAC files", WineAnswer::RefusesTheOpen, kExtensionNotFound}},
-    {"MP3",
-     {{},
-      "Wine's MPEG device (mciqtz32) does not open an MP3 file without 32-bit GStreamer",
-      WineAnswer::RefusesTheOpen,
-      MCIERR_INTERNAL}},
+    {"MP3", {{}, kWineMp3Limit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
+    {"MP3_CBR", {{}, kWineMp3Limit, WineAnswer::RefusesTheOpen, MCIERR_INTERNAL}},
 };
 
 // Wine's AVI device (mciavi32) counts in whole frames: a position is the start
@@ -546,7 +546,8 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
 }
 
 const std::vector<std::string> kAllKinds{"WAV",       "MIDI",           "AVI", "MPG",  "MPEG", "MPEG_PS_OFFSET",
-                                         "MPEG_LAVF", "MPEG_LAVF_OFFSET", "OGG", "FLAC", "MP3"};
+                                         "MPEG_LAVF", "MPEG_LAVF_OFFSET", "OGG", "FLAC", "MP3",
+                                         "MP3_CBR"};
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
                          [](const auto& test) { return test.param; });
 
