@@ -4,6 +4,7 @@
 
 #include "content_screen.h"
 #include "media_path.h"
+#include "open_failure.h"
 #include "posix/video_host.h"
 
 #include <condition_variable>
@@ -94,7 +95,7 @@ struct EarlyOpen {
     std::thread worker;
     std::mutex mutex;  // guards the two fields below
     bool finished = false;
-    std::unique_ptr<MediaDevice> device;
+    EarlyOpenResult result;
 };
 
 EarlyOpen*& Current() {
@@ -102,16 +103,20 @@ EarlyOpen*& Current() {
     return current;
 }
 
+// The worker writes no failure line: the open that takes its result does, on the UI thread.
 void OpenOnWorker(EarlyOpen& early) {
-    std::unique_ptr<MediaDevice> device;
+    EarlyOpenResult result;
     if (gst_init_check(nullptr, nullptr, nullptr) && !early.path.empty()) {
         const auto uri = LocalFileUri(early.path.c_str());
-        if (uri && PassesContentScreen(early.path.c_str()))
-            device = MediaDevice::Open(*uri, FileTitle(early.path), early.host.get());
+        if (uri && PassesContentScreen(early.path.c_str())) {
+            result.device = MediaDevice::Open(*uri, FileTitle(early.path), early.host.get());
+            result.failed = !result.device;
+            if (result.failed) result.reason = NotedOpenFailure();
+        }
     }
     {
         std::lock_guard lock(early.mutex);
-        early.device = std::move(device);
+        early.result = std::move(result);
         early.finished = true;
     }
     early.host->Notify();
@@ -139,13 +144,13 @@ void KeepHost(std::unique_ptr<UiThreadHost> host) {
 
 }  // namespace
 
-std::unique_ptr<MediaDevice> TakeEarlyDevice(const char* path) {
+EarlyOpenResult TakeEarlyOpen(const char* path) {
     std::unique_ptr<EarlyOpen> early = FinishEarlyOpen();
-    if (!early) return nullptr;
-    std::unique_ptr<MediaDevice> device = std::move(early->device);
+    if (!early) return {};
+    EarlyOpenResult result = std::move(early->result);
     KeepHost(std::move(early->host));
-    if (device && path && early->path == path) return device;
-    return nullptr;
+    if (path && early->path == path) return result;
+    return {};
 }
 
 }  // namespace sonvara::gst
@@ -162,6 +167,6 @@ void BeginOpeningEarly(const char* path) {
     early->worker = std::thread([early] { gst::OpenOnWorker(*early); });
 }
 
-void EndOpeningEarly() { static_cast<void>(gst::TakeEarlyDevice(nullptr)); }
+void EndOpeningEarly() { static_cast<void>(gst::TakeEarlyOpen(nullptr)); }
 
 }  // namespace sonvara::platform

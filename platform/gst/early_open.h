@@ -4,12 +4,21 @@
 #include "media_device.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace sonvara::gst {
 
+// What the early open of a path came to.
+struct EarlyOpenResult {
+    std::unique_ptr<MediaDevice> device;  // null unless it opened
+    bool failed = false;                  // the device was tried and did not open
+    std::optional<std::string> reason;    // what the failed try noted, if anything
+};
+
 // UI thread: waits for the early open to end, running meanwhile what it asks
-// of the window layer; the device when it was opened for `path`, else null
-// (the early device, if any, is dropped). Only the first call can take one.
-std::unique_ptr<MediaDevice> TakeEarlyDevice(const char* path);
+// of the window layer; its result when it was made for `path`, else an empty
+// one (the early device, if any, is dropped). Only the first call can take one.
+EarlyOpenResult TakeEarlyOpen(const char* path);
 
 }  // namespace sonvara::gst

@@ -41,18 +41,24 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block) {
     block->wDeviceID = 0;
     if (!(flags & MCI_OPEN_ELEMENT) || !block->lpstrElementName) return MCIERR_MISSING_PARAMETER;
     // Waits for the open begun at start-up, before this open notes anything.
-    auto early = sonvara::gst::TakeEarlyDevice(block->lpstrElementName);
+    auto early = sonvara::gst::TakeEarlyOpen(block->lpstrElementName);
     if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
     sonvara::gst::OpenReport report(block->lpstrElementName);
+    // The early open of this path failed: trying again would cost as long once
+    // more, so its failure is this open's.
+    if (early.failed) {
+        if (early.reason) sonvara::gst::NoteOpenFailure(*early.reason);
+        return MCIERR_INVALID_FILE;
+    }
     const auto uri = sonvara::gst::LocalFileUri(block->lpstrElementName);
     if (!uri) return MCIERR_FILE_NOT_FOUND;
     if (!sonvara::gst::PassesContentScreen(block->lpstrElementName)) {
         sonvara::gst::NoteOpenFailure("damaged file");
         return MCIERR_INVALID_FILE;
     }
-    auto device = early ? std::move(early)
-                        : MediaDevice::Open(*uri, sonvara::gst::FileTitle(block->lpstrElementName),
-                                            sonvara::platform::GetVideoWindowHost());
+    auto device = early.device ? std::move(early.device)
+                               : MediaDevice::Open(*uri, sonvara::gst::FileTitle(block->lpstrElementName),
+                                                   sonvara::platform::GetVideoWindowHost());
     if (!device) return MCIERR_INVALID_FILE;
     DeviceTable& table = Devices();
     block->wDeviceID = ++table.lastId;

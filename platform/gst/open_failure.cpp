@@ -109,6 +109,8 @@ void NoteStalledOpen(GstElement* pipeline) {
     NoteOpenFailure(kTimedOut);
 }
 
+std::optional<std::string> NotedOpenFailure() { return NotedReason(); }
+
 OpenReport::OpenReport(const char* path) : m_path(path) { NotedReason().reset(); }
 
 OpenReport::~OpenReport() {

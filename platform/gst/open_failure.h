@@ -6,6 +6,7 @@
 
 #include <gst/gst.h>
 
+#include <optional>
 #include <string>
 
 namespace sonvara::gst {
@@ -20,6 +21,10 @@ void NoteOpenFailure(GstMessage* message);
 // For a pipeline that did not preroll: notes what its bus still holds, else
 // that it ran out of time.
 void NoteStalledOpen(GstElement* pipeline);
+
+// What the opens on this thread have noted since the last OpenReport began
+// here, for an open made on one thread and reported on another.
+std::optional<std::string> NotedOpenFailure();
 
 // One open of `path`: forgets what an earlier open noted, and unless the open
 // succeeded, writes its line when it ends. An empty path asks for nothing and

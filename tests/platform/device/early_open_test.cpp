@@ -2,6 +2,7 @@
 // first open of the same path answers as one opened there: the same length,
 // stopped at 0 (an MPEG program stream too), playing to exactly its length,
 // seeking to the target. An open of another path is not handed the early one.
+// An early open that failed is the failure of the open of its path, not tried again.
 #include "winapi.h"
 
 #include "early_open.h"
@@ -10,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -115,12 +120,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EarlyOpen,
 TEST(EarlyOpenHandOver, OnlyTheFirstTakerOfTheSamePathGetsTheDevice) {
     const std::string path = MediaFile(MediaKind::Wav);
     sonvara::platform::BeginOpeningEarly(path.c_str());
-    EXPECT_NE(sonvara::gst::TakeEarlyDevice(path.c_str()), nullptr);
-    EXPECT_EQ(sonvara::gst::TakeEarlyDevice(path.c_str()), nullptr) << "handed over twice";
+    EXPECT_NE(sonvara::gst::TakeEarlyOpen(path.c_str()).device, nullptr);
+    EXPECT_EQ(sonvara::gst::TakeEarlyOpen(path.c_str()).device, nullptr) << "handed over twice";
 
     sonvara::platform::BeginOpeningEarly(path.c_str());
-    EXPECT_EQ(sonvara::gst::TakeEarlyDevice(MediaFile(MediaKind::Ogg).c_str()), nullptr) << "handed to another path";
-    EXPECT_EQ(sonvara::gst::TakeEarlyDevice(path.c_str()), nullptr) << "kept after another path's open";
+    EXPECT_EQ(sonvara::gst::TakeEarlyOpen(MediaFile(MediaKind::Ogg).c_str()).device, nullptr)
+        << "handed to another path";
+    EXPECT_EQ(sonvara::gst::TakeEarlyOpen(path.c_str()).device, nullptr) << "kept after another path's open";
 }
 
 TEST(EarlyOpenOfAnotherPath, AnOpenOfAnotherPathOpensThatPathAndTheEarlyOneIsDropped) {
@@ -137,6 +143,50 @@ TEST(EarlyOpenOfAnotherPath, AnOpenOfAnotherPathOpensThatPathAndTheEarlyOneIsDro
     EXPECT_EQ(Position(again), 0u);
     Simple(again, MCI_CLOSE);
     sonvara::platform::EndOpeningEarly();
+}
+
+// The times the file at `path` is opened while `action` runs, as the kernel
+// counts them. Its closes are watched too: the kernel merges an event into the
+// one before it when they are alike.
+int OpensOf(const std::string& path, const std::function<void()>& action) {
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+        ADD_FAILURE() << "cannot watch " << path;
+        if (watch >= 0) close(watch);
+        return -1;
+    }
+    action();
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t size; (size = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->mask & IN_OPEN) ++opens;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return opens;
+}
+
+// What GStreamer cannot type: it passes the content screen and fails in the pipeline.
+std::string FileWithNoMedium() {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("sonvara-no-medium-" + std::to_string(getpid()) + ".wav");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "plain text, no medium\n";
+    return path.string();
+}
+
+TEST(EarlyOpenThatFails, TheOpenOfItsPathTakesTheFailureInsteadOfOpeningAgain) {
+    const std::string path = FileWithNoMedium();
+    const int opensOfOneTry = OpensOf(path, [&] { EXPECT_EQ(Open(path), 0u); });
+    ASSERT_GT(opensOfOneTry, 0);
+    const int opens = OpensOf(path, [&] {
+        sonvara::platform::BeginOpeningEarly(path.c_str());
+        EXPECT_EQ(Open(path), 0u);
+    });
+    EXPECT_EQ(opens, opensOfOneTry) << "the failed file was tried again";
+    std::filesystem::remove(path);
 }
 
 TEST(EarlyOpenOfNothing, NoFileNamedOpensNothingAndTheFirstOpenStillFails) {
