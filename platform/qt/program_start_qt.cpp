@@ -3,6 +3,8 @@
 #include "program_start.h"
 #include "program_start_posix.h"
 
+#include "platform_conventions.h"
+#include "program_search.h"
 #include "winapi.h"
 
 #include <cerrno>
@@ -25,8 +27,6 @@ bool IsExecutableRegularFile(const std::string& path)
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
-
-bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
 // Runs in the child of a multi-threaded process: async-signal-safe calls only.
 [[noreturn]] void ExecDetachedGrandchild(const char* path, char* const* argv, int errorPipe)
@@ -95,21 +95,7 @@ const std::vector<std::string>& VolumeControlProgramNames()
 
 CString FindProgramIn(const std::vector<std::string>& names, const std::vector<std::string>& directories)
 {
-    for (const std::string& name : names) {
-        if (name.empty() || name.find('/') != std::string::npos) {
-            continue;
-        }
-        for (const std::string& directory : directories) {
-            if (!IsAbsolute(directory)) {
-                continue;
-            }
-            const std::string path = directory + "/" + name;
-            if (IsExecutableRegularFile(path)) {
-                return CString(path);
-            }
-        }
-    }
-    return CString();
+    return platform::FindProgramIn(names, directories, IsExecutableRegularFile);
 }
 
 }  // namespace sonvara::qt
@@ -124,7 +110,7 @@ UINT WinExec(LPCSTR cmdLine, UINT /*showCmd*/)
 {
     // The whole command line is one program path: no arguments, no shell.
     const std::string path = cmdLine != nullptr ? cmdLine : "";
-    if (!sonvara::qt::IsAbsolute(path) || !sonvara::qt::IsExecutableRegularFile(path)) {
+    if (!IsAbsolutePath(path) || !sonvara::qt::IsExecutableRegularFile(path)) {
         return sonvara::qt::kWinExecFileNotFound;
     }
     return sonvara::qt::StartDetached(path) ? sonvara::qt::kWinExecStarted : sonvara::qt::kWinExecFileNotFound;

@@ -1,7 +1,10 @@
 // Finding the system's volume control program on Windows.
 #include "program_start.h"
+#include "program_search.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,37 +27,20 @@ CString DirectoryOf(DirectoryQuery query)
     return CString(directory);
 }
 
-bool IsFile(const CString& path)
+bool IsFile(const std::string& path)
 {
-    const DWORD attributes = ::GetFileAttributesA(path);
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
-CString Joined(const CString& directory, LPCSTR fileName)
-{
-    std::string path = directory.str();
-    if (!path.empty() && path.back() != '\\') {
-        path += '\\';
-    }
-    path += fileName;
-    return CString(path);
 }
 
 }  // namespace
 
 CString FindVolumeControlProgram()
 {
-    for (LPCSTR fileName : kVolumeControlFileNames) {
-        for (DirectoryQuery query : ProgramDirectories()) {
-            const CString directory = DirectoryOf(query);
-            if (directory.IsEmpty()) {
-                continue;
-            }
-            const CString candidate = Joined(directory, fileName);
-            if (IsFile(candidate)) {
-                return candidate;
-            }
-        }
+    std::vector<std::string> directories;
+    for (DirectoryQuery query : ProgramDirectories()) {
+        directories.push_back(DirectoryOf(query).str());
     }
-    return CString();
+    const std::vector<std::string> names(kVolumeControlFileNames.begin(), kVolumeControlFileNames.end());
+    return sonvara::platform::FindProgramIn(names, directories, IsFile);
 }
