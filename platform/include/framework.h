@@ -134,6 +134,9 @@ public:
 
 CWinApp* AfxGetApp();
 HINSTANCE AfxGetResourceHandle();
+// The object lets go of its window, which has ended; if it was the
+// application's main window, the application has none from now on.
+void DetachEndedWindow(CWnd& wnd);
 
 // The framework's entry behind the program's main function: records the
 // command-line tail, names the application, runs InitInstance. Returns the

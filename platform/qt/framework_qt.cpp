@@ -147,10 +147,7 @@ INT_PTR CDialog::DoModal()
         result = window->RunModal();
     }
     AfxCallWndProc(this, hWnd, WM_DESTROY, 0, 0);
-    Detach();
-    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) {
-        app->m_pMainWnd = nullptr;
-    }
+    DetachEndedWindow(*this);
     window.reset();
     return result;
 }

@@ -31,19 +31,6 @@ LRESULT CallOriginalProcedure(WNDPROC original, HWND hWnd, UINT message, WPARAM 
                                : ::DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
-void ForgetWindow(HWND hWnd)
-{
-    CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
-    if (wnd == nullptr) {
-        return;
-    }
-    CWinApp* app = AfxGetApp();
-    if (app != nullptr && app->m_pMainWnd == wnd) {
-        app->m_pMainWnd = nullptr;
-    }
-    wnd->Detach();
-}
-
 BOOL CALLBACK DetachChild(HWND child, LPARAM /*unused*/)
 {
     if (CWnd* control = CWnd::FromHandlePermanent(child)) {
@@ -60,7 +47,9 @@ LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam
         // the object no longer refers to it.
         ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         OriginalProcedures().erase(hWnd);
-        ForgetWindow(hWnd);
+        if (CWnd* wnd = CWnd::FromHandlePermanent(hWnd)) {
+            DetachEndedWindow(*wnd);
+        }
         return CallOriginalProcedure(original, hWnd, message, wParam, lParam);
     }
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);

@@ -32,6 +32,14 @@ FileNameParts PartsOf(const std::string& path)
 
 }  // namespace
 
+void DetachEndedWindow(CWnd& wnd)
+{
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == &wnd) {
+        app->m_pMainWnd = nullptr;
+    }
+    wnd.Detach();
+}
+
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
