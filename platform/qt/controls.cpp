@@ -1,5 +1,6 @@
 #include "qt_controls.h"
 
+#include "decoded_text.h"
 #include "trackbar.h"
 
 #include <QCheckBox>
@@ -26,8 +27,6 @@ namespace {
 constexpr int kTrackbarLineSize = 1;
 constexpr std::uint32_t kStaticKindMask = 0x1F;
 constexpr std::uint32_t kStaticAlignMask = 0x03;
-
-QString Decoded(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 bool IsButtonMessageTarget(UINT message)
 {

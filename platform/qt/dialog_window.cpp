@@ -1,3 +1,4 @@
+#include "decoded_text.h"
 #include "qt_controls.h"
 #include "qt_windows.h"
 
@@ -246,7 +247,7 @@ QWidget* DialogWindow::Widget() const { return m_widget.get(); }
 void DialogWindow::SetText(const std::string& text)
 {
     Window::SetText(text);
-    m_widget->setWindowTitle(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    m_widget->setWindowTitle(Decoded(text));
 }
 
 LRESULT DialogWindow::Send(UINT message, WPARAM wParam, LPARAM lParam)
@@ -548,7 +549,7 @@ void DialogWindow::ShowSystemMenuAt(const QPoint& globalPos)
         if ((item.flags & MF_SEPARATOR) != 0) {
             popup->addSeparator();
         } else {
-            addCommand(QString::fromUtf8(item.text.data(), static_cast<qsizetype>(item.text.size())), item.id,
+            addCommand(Decoded(item.text), item.id,
                        (item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
         }
     }

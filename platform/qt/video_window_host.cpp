@@ -1,5 +1,7 @@
 #include "video_window_host.h"
 
+#include "decoded_text.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
@@ -138,7 +140,7 @@ std::uintptr_t QtVideoWindowHost::CreateVideoWindow(const std::string& title, in
         return 0;
     }
     auto window = std::make_unique<VideoWindow>();
-    window->setWindowTitle(QString::fromUtf8(title.c_str()));
+    window->setWindowTitle(Decoded(title));
     window->resize(width, height);
     const auto handle = static_cast<std::uintptr_t>(window->winId());
     if (handle == 0) {
