@@ -1,5 +1,7 @@
 #include "sound_capture.h"
 
+#include "pipeline_run.h"
+
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -10,24 +12,10 @@
 namespace sonvara::e2e {
 namespace {
 
-constexpr GstClockTime kDecodeTimeoutNs = 30 * GST_SECOND;
-
 double Autocorrelation(std::span<const std::int16_t> samples, std::size_t lag) {
     double sum = 0;
     for (std::size_t i = 0; i + lag < samples.size(); ++i) sum += static_cast<double>(samples[i]) * samples[i + lag];
     return sum / static_cast<double>(samples.size() - lag);
-}
-
-bool RunToEnd(GstElement* pipeline) {
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, kDecodeTimeoutNs, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message) gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    return finished;
 }
 
 }  // namespace
@@ -75,7 +63,7 @@ std::optional<std::vector<std::int16_t>> DecodeReference(const std::string& medi
     g_object_set(pipeline, "uri", uri, "audio-sink", audioSink, "video-sink",
                  gst_element_factory_make("fakesink", nullptr), nullptr);
     g_free(uri);
-    const bool decoded = RunToEnd(pipeline);
+    const bool decoded = test_media::RunPipelineToEnd(pipeline);
     gst_object_unref(pipeline);
     if (!decoded) return std::nullopt;
     auto samples = ReadSamples(scratch);

@@ -1,5 +1,7 @@
 #include "test_media.h"
 
+#include "pipeline_run.h"
+
 #include <gst/gst.h>
 #include <sys/stat.h>
 
@@ -16,7 +18,6 @@ namespace {
 constexpr std::uint32_t kWavSampleRateHz = 22050;
 constexpr double kToneHz = 440.0;
 constexpr double kToneAmplitude = 8000.0;
-constexpr GstClockTime kPipelineTimeoutNs = 30 * GST_SECOND;
 
 // Descriptions of the encoding pipelines; each ends in a filesink named "sink".
 // Audio: 15 buffers of 0.1 s; video frame counts match 1.5 s at their rate.
@@ -141,14 +142,7 @@ bool RunEncodingPipeline(std::string_view description, const std::string& path) 
     g_object_set(sink, "location", path.c_str(), nullptr);
     gst_object_unref(sink);
 
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, kPipelineTimeoutNs, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message) gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    const bool finished = RunPipelineToEnd(pipeline);
     gst_object_unref(pipeline);
     return finished;
 }
