@@ -1,21 +1,14 @@
 // Loading a file into the main dialog and starting it.
-#include <cstring>
-
 #include "dialog/media_player_dlg.h"
 #include "playback/clock_text.h"
 #include "playback/media_commands.h"
 #include "playback/slider_units.h"
 
+#include "file_title.h"
+
 namespace {
 
 constexpr const char kNoTitleText[] = "No title";
-
-// The file name: what follows the last directory separator, or the whole path.
-LPCSTR TitleOfPath(LPCSTR path)
-{
-    LPCSTR separator = std::strrchr(path, kDirectorySeparator);
-    return separator != nullptr ? separator + 1 : path;
-}
 
 }  // namespace
 
@@ -31,7 +24,7 @@ void CMediaPlayerDlg::OpenMedia(LPCSTR path)
         SetDlgItemText(IDC_LENGTH, kZeroClockText);
         m_dwLength = 0;
     } else {
-        SetDlgItemText(IDC_TITLE, TitleOfPath(path));
+        SetDlgItemText(IDC_TITLE, FileTitleOf(path));
         MediaSetTimeFormatMilliseconds(m_wDeviceID);
         m_dwLength = MediaStatusLength(m_wDeviceID);
         SetDlgItemText(IDC_LENGTH, ClockText(m_dwLength));

@@ -2,6 +2,8 @@
 
 #include "open_failure.h"
 
+#include "file_title.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <gst/gst.h>
@@ -58,9 +60,6 @@ std::optional<std::string> LocalFileUri(const char* path) {
     return result;
 }
 
-std::string FileTitle(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string FileTitle(const std::string& path) { return FileTitleOf(path.c_str()); }
 
 }  // namespace sonvara::gst

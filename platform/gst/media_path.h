@@ -11,7 +11,7 @@ namespace sonvara::gst {
 // before any pipeline exists, so a FIFO or a device never makes an open wait.
 std::optional<std::string> LocalFileUri(const char* path);
 
-// What a window showing the file is titled: the part after the last '/'.
+// What a window showing the file is titled.
 std::string FileTitle(const std::string& path);
 
 }  // namespace sonvara::gst
