@@ -166,6 +166,9 @@ struct PaintContext {
 };
 PaintContext* CurrentPaintContext();
 
+// The widget of a live window of ours; null for any other handle.
+QWidget* WidgetOf(HWND hWnd);
+
 // Keeps the top-level `widget` above the window of `owner`, when there is one.
 void SetTransientOwner(QWidget* widget, HWND owner);
 

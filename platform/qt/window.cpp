@@ -54,6 +54,12 @@ Window* Window::FromHandle(HWND hWnd)
     return hWnd != nullptr && LiveWindows().count(window) != 0 ? const_cast<Window*>(window) : nullptr;
 }
 
+QWidget* WidgetOf(HWND hWnd)
+{
+    Window* window = Window::FromHandle(hWnd);
+    return window != nullptr ? window->Widget() : nullptr;
+}
+
 void Window::SetText(const std::string& text) { m_text = text; }
 
 bool Window::HandleTextMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -1,0 +1,127 @@
+#include "dialog_widget.h"
+
+#include "qt_windows.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+namespace sonvara::qt {
+
+namespace {
+
+// Screen readers see the dialog's window as a dialog, named by its caption,
+// where Qt would show a plain widget as an anonymous filler.
+class DialogAccessible final : public QAccessibleWidget {
+public:
+    explicit DialogAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? widget()->windowTitle() : QAccessibleWidget::text(kind);
+    }
+};
+
+// Our windows have no meta-objects of their own: Qt asks for them as QWidgets.
+// A dialog reads as a dialog; any other window of ours (the video's) as a
+// window, named by its title too.
+QAccessibleInterface* DialogAccessibleFor(const QString& className, QObject* object)
+{
+    auto* widget = className == QLatin1String("QWidget") ? qobject_cast<QWidget*>(object) : nullptr;
+    if (widget == nullptr || !widget->isWindow()) {
+        return nullptr;
+    }
+    if (auto* dialog = dynamic_cast<DialogWidget*>(widget)) {
+        return new DialogAccessible(dialog);
+    }
+    return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+}  // namespace
+
+DialogWidget::DialogWidget(DialogWindow& dialog, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_dialog(dialog)
+{
+    static const bool kFactoryInstalled = (QAccessible::installFactory(&DialogAccessibleFor), true);
+    (void)kFactoryInstalled;
+}
+
+bool DialogWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_watching) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::KeyPress && widget != nullptr) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return m_dialog.HandleKey(widget, key->key(), key->modifiers());
+    }
+    if (event->type() == QEvent::FocusIn && widget != nullptr) {
+        m_dialog.FocusChangedTo(widget);
+    }
+    return false;
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_watching || !m_dialog.HandleKey(this, event->key(), event->modifiers())) {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void DialogWidget::paintEvent(QPaintEvent* /*event*/)
+{
+    if (!m_watching) {
+        return;
+    }
+    QPainter painter(this);
+    PaintContext* context = CurrentPaintContext();
+    const PaintContext outer = *context;
+    *context = {&m_dialog, &painter};
+    SendMessageA(m_dialog.Handle(), WM_PAINT, 0, 0);
+    *context = outer;
+}
+
+void DialogWidget::closeEvent(QCloseEvent* event)
+{
+    // The window's close request goes through the dialog's own close path;
+    // a window disabled under a modal dialog takes none, as it takes no input.
+    event->ignore();
+    if (m_watching && isEnabled()) {
+        SendMessageA(m_dialog.Handle(), WM_CLOSE, 0, 0);
+    }
+}
+
+// A frame without a minimise box is never left minimised: window managers
+// that minimise it anyway take its owner along, leaving nothing on screen.
+void DialogWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_watching && isMinimized() &&
+        (m_dialog.Style() & WS_MINIMIZEBOX) == 0) {
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized()) {
+                showNormal();
+                activateWindow();
+            }
+        });
+    }
+}
+
+void DialogWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    QWidget* child = childAt(event->pos());
+    const bool onBackground = child == nullptr || qobject_cast<QLabel*>(child) != nullptr;
+    if (m_watching && onBackground && event->reason() == QContextMenuEvent::Mouse) {
+        m_dialog.ShowSystemMenuAt(event->globalPos());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+}  // namespace sonvara::qt

@@ -1,0 +1,31 @@
+// The dialog's top-level widget: it turns Qt's events into the dialog's
+// messages and its keys and focus changes into the dialog manager's calls.
+#pragma once
+
+#include <QWidget>
+
+namespace sonvara::qt {
+
+class DialogWindow;
+
+class DialogWidget final : public QWidget {
+public:
+    DialogWidget(DialogWindow& dialog, Qt::WindowFlags flags);
+
+    void Watch(QWidget* widget) { widget->installEventFilter(this); }
+    void StopWatching() { m_watching = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    DialogWindow& m_dialog;
+    bool m_watching = true;
+};
+
+}  // namespace sonvara::qt
