@@ -1,5 +1,6 @@
 #include "bench_media.h"
 
+#include "pipeline_run.h"
 #include "test_media.h"
 
 #include <gst/gst.h>
@@ -95,14 +96,7 @@ bool Encode(const char* description, const std::string& path) {
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
     g_object_set(sink, "location", path.c_str(), nullptr);
     gst_object_unref(sink);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, kEncodeTimeoutNs, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
-    if (message) gst_message_unref(message);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
+    const bool finished = test_media::RunPipelineToEnd(pipeline, kEncodeTimeoutNs);
     gst_object_unref(pipeline);
     return finished;
 }
