@@ -35,7 +35,7 @@ public:
     Window& operator=(const Window&) = delete;
 
     static Window* FromHandle(HWND hWnd);
-    HWND Handle() const { return reinterpret_cast<HWND>(const_cast<Window*>(this)); }
+    HWND Handle() const { return m_handle; }
 
     // The synchronous entry of SendMessageA.
     virtual LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) = 0;
@@ -56,11 +56,17 @@ protected:
     void KillAllTimers();
 
 private:
+    HWND m_handle;
     int m_id;
     std::uint32_t m_style;
     // The text exactly as the program gave it; the widget shows a decoded copy.
     std::string m_text;
-    std::map<UINT_PTR, QTimer*> m_timers;
+    // A killed timer stops at once and is freed once no tick of it runs.
+    struct TimerRelease {
+        void operator()(QTimer* timer) const;
+    };
+    using TimerPtr = std::unique_ptr<QTimer, TimerRelease>;
+    std::map<UINT_PTR, TimerPtr> m_timers;
 };
 
 // A child control of a dialog.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace sonvara::qt {
@@ -14,10 +16,21 @@ namespace {
 constexpr UINT kMinimumTimerPeriodMs = 10;
 constexpr UINT kMaximumTimerPeriodMs = INT_MAX;
 
-std::unordered_set<const Window*>& LiveWindows()
+// Handles come from a counter and are never handed out twice, so that a
+// message posted to a window that died cannot reach a window made after it.
+// They start above the small values Windows gives special meanings.
+constexpr std::uintptr_t kFirstWindowHandle = 0x10000;
+
+std::unordered_map<HWND, Window*>& LiveWindows()
 {
-    static std::unordered_set<const Window*> windows;
+    static std::unordered_map<HWND, Window*> windows;
     return windows;
+}
+
+HWND NewWindowHandle()
+{
+    static std::uintptr_t next = kFirstWindowHandle;
+    return reinterpret_cast<HWND>(next++);
 }
 
 std::unordered_set<const SystemMenu*>& LiveMenus()
@@ -37,21 +50,29 @@ void DeliverTimer(HWND hWnd, UINT_PTR id, TIMERPROC proc)
 
 }  // namespace
 
-Window::Window(int id, std::uint32_t style) : m_id(id), m_style(style)
+void Window::TimerRelease::operator()(QTimer* timer) const
 {
-    LiveWindows().insert(this);
+    timer->stop();
+    timer->disconnect();
+    // The timer may be the one whose tick is being delivered now.
+    timer->deleteLater();
+}
+
+Window::Window(int id, std::uint32_t style) : m_handle(NewWindowHandle()), m_id(id), m_style(style)
+{
+    LiveWindows().emplace(m_handle, this);
 }
 
 Window::~Window()
 {
     KillAllTimers();
-    LiveWindows().erase(this);
+    LiveWindows().erase(m_handle);
 }
 
 Window* Window::FromHandle(HWND hWnd)
 {
-    const auto* window = reinterpret_cast<const Window*>(hWnd);
-    return hWnd != nullptr && LiveWindows().count(window) != 0 ? const_cast<Window*>(window) : nullptr;
+    const auto found = LiveWindows().find(hWnd);
+    return found != LiveWindows().end() ? found->second : nullptr;
 }
 
 QWidget* WidgetOf(HWND hWnd)
@@ -93,15 +114,15 @@ bool Window::HandleTextMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 UINT_PTR Window::SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc)
 {
-    QTimer*& timer = m_timers[id];
+    TimerPtr& timer = m_timers[id];
     if (timer == nullptr) {
-        timer = new QTimer;
+        timer.reset(new QTimer);
         // A coarse timer of 1000 ms drifts by about 5 %; the position display ticks once a second.
         timer->setTimerType(Qt::PreciseTimer);
     }
     timer->disconnect();
     const HWND hWnd = Handle();
-    QObject::connect(timer, &QTimer::timeout, [hWnd, id, proc] { DeliverTimer(hWnd, id, proc); });
+    QObject::connect(timer.get(), &QTimer::timeout, [hWnd, id, proc] { DeliverTimer(hWnd, id, proc); });
     timer->start(static_cast<int>(std::clamp(elapseMs, kMinimumTimerPeriodMs, kMaximumTimerPeriodMs)));
     // Windows answers a timer of identifier 0 with 1, so that success is never 0.
     return id != 0 ? id : 1;
@@ -109,25 +130,11 @@ UINT_PTR Window::SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc)
 
 BOOL Window::KillTimer(UINT_PTR id)
 {
-    auto it = m_timers.find(id);
-    if (it == m_timers.end()) {
-        return FALSE;
-    }
-    it->second->stop();
-    it->second->disconnect();
-    // The timer may be the one whose tick is being delivered now.
-    it->second->deleteLater();
-    m_timers.erase(it);
-    return TRUE;
+    return m_timers.erase(id) != 0 ? TRUE : FALSE;
 }
 
 void Window::KillAllTimers()
 {
-    for (auto& [id, timer] : m_timers) {
-        timer->stop();
-        timer->disconnect();
-        timer->deleteLater();
-    }
     m_timers.clear();
 }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -562,6 +564,30 @@ TEST(QtDialog, TextsKeepTheirBytesAndBadHandlesAreRefused)
         EXPECT_FALSE(::AppendMenuA(reinterpret_cast<HMENU>(&buffer[0]), MF_STRING, 1, "x"));
         EXPECT_FALSE(::DrawIcon(reinterpret_cast<HDC>(&buffer[0]), 0, 0, nullptr));
     });
+}
+
+TEST(QtWindowHandles, AMessagePostedToAWindowThatDiedNeverReachesTheNextWindow)
+{
+    sonvara::res::DialogTemplate dialogTemplate;
+    dialogTemplate.caption = "Unchanged";
+    dialogTemplate.cx = 100;
+    dialogTemplate.cy = 50;
+    // Both windows in the same storage: the next window at the dead one's address.
+    alignas(sonvara::qt::DialogWindow) std::byte storage[sizeof(sonvara::qt::DialogWindow)];
+    auto* first = new (storage) sonvara::qt::DialogWindow(dialogTemplate, nullptr);
+    const HWND firstHandle = first->Handle();
+    static const char kPosted[] = "posted";
+    ASSERT_TRUE(::PostMessageA(firstHandle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kPosted)));
+    first->~DialogWindow();
+
+    auto* second = new (storage) sonvara::qt::DialogWindow(dialogTemplate, nullptr);
+    QCoreApplication::sendPostedEvents();
+    const std::string text = second->Text();
+    const HWND secondHandle = second->Handle();
+    second->~DialogWindow();
+    EXPECT_EQ(text, "Unchanged") << "the dead window's message reached its successor";
+    EXPECT_NE(secondHandle, firstHandle) << "a handle is never handed out twice";
+    EXPECT_FALSE(::IsWindow(firstHandle));
 }
 
 TEST(QtDialog, AMissingTemplateGivesMinusOne)
