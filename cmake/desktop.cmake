@@ -1,9 +1,6 @@
 # Installing on Linux: the program, its manual page, and what a desktop needs
 # to offer "Open with Sonvara": the desktop entry, the themed icons and the
-# AppStream metadata. The Windows program is a single file and installs nothing.
-if(WIN32)
-  return()
-endif()
+# AppStream metadata.
 include(GNUInstallDirs)
 
 set(SONVARA_APP_ID org.sonvara.sonvara)
