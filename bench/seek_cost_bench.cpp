@@ -3,6 +3,7 @@
 // slider handler sends them, at targets near the end of a long file.
 // Usage: sonvara_seek_cost_bench [notifications per kind]; prints a table.
 #include "test_tunes.h"
+#include "mci_calls.h"
 #include "winapi.h"
 
 #include <algorithm>
@@ -16,24 +17,14 @@
 
 namespace {
 
+using namespace sonvara::test_support;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kDefaultNotifications = 200;
 constexpr std::uint32_t kMidiLengthMs = 300000;
 constexpr std::uint32_t kWavLengthMs = 600000;
 constexpr std::uint32_t kNearTheEndMs = 30000;  // targets lie within this of the end
-
-DWORD Status(MCIDEVICEID id, DWORD item) {
-    MCI_STATUS_PARMS block{};
-    block.dwItem = item;
-    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
-    return static_cast<DWORD>(block.dwReturn);
-}
-
-void Send(MCIDEVICEID id, UINT command) {
-    MCI_GENERIC_PARMS block{};
-    mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
-}
 
 // The handler's commands for one notification; returns its time in ms.
 double OneNotification(MCIDEVICEID id, DWORD targetMs) {
@@ -42,7 +33,7 @@ double OneNotification(MCIDEVICEID id, DWORD targetMs) {
     MCI_SEEK_PARMS seek{};
     seek.dwTo = targetMs;
     mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&seek));
-    if (mode == MCI_MODE_PLAY) Send(id, MCI_PLAY);
+    if (mode == MCI_MODE_PLAY) Simple(id, MCI_PLAY);
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -60,7 +51,7 @@ void Measure(const char* label, const std::string& path, std::uint32_t lengthMs,
         std::printf("%-6s did not open\n", label);
         return;
     }
-    Send(open.wDeviceID, MCI_PLAY);
+    Simple(open.wDeviceID, MCI_PLAY);
     std::mt19937 random(7);
     std::uniform_int_distribution<std::uint32_t> target(lengthMs - kNearTheEndMs, lengthMs - 1000);
     std::vector<double> times;
@@ -68,7 +59,7 @@ void Measure(const char* label, const std::string& path, std::uint32_t lengthMs,
     const bool playing = Status(open.wDeviceID, MCI_STATUS_MODE) == MCI_MODE_PLAY;
     std::printf("%-6s %8.2f %8.2f %8.2f   %s\n", label, Percentile(times, 0.5), Percentile(times, 0.99),
                 *std::max_element(times.begin(), times.end()), playing ? "playing on" : "NOT PLAYING");
-    Send(open.wDeviceID, MCI_CLOSE);
+    Simple(open.wDeviceID, MCI_CLOSE);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 namespace sonvara::reliability {
 namespace {
 
+using test_support::ScopedVariable;
+
 namespace fs = std::filesystem;
 using test_media::MediaKind;
 

@@ -28,6 +28,8 @@ extern char** environ;
 namespace sonvara::reliability {
 namespace {
 
+using test_support::ScopedVariable;
+
 namespace fs = std::filesystem;
 using test::PlayerUnderTest;
 using test_media::MediaKind;

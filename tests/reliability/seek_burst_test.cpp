@@ -21,6 +21,8 @@
 namespace sonvara::reliability {
 namespace {
 
+using test_support::ScopedVariable;
+
 namespace fs = std::filesystem;
 using test::PlayerUnderTest;
 

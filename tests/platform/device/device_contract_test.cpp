@@ -1,6 +1,7 @@
 // What the player relies on from the media device, checked against the real
 // device with generated media. Platform-neutral: the same source runs against
 // winmm on Windows. The media directory comes from SONVARA_TEST_MEDIA_DIR.
+#include "mci_calls.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@
 #endif
 
 namespace {
+
+using namespace sonvara::test_support;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -96,39 +99,6 @@ MCIDEVICEID OpenElement(const std::string& path) {
     const OpenResult result = SendOpen(path);
     if (RunningUnderWine() && result.error) return 0;
     return result.id;
-}
-
-MCIERROR SetMilliseconds(MCIDEVICEID id) {
-    MCI_SET_PARMS block{};
-    block.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
-    return mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&block));
-}
-
-DWORD Status(MCIDEVICEID id, DWORD item) {
-    MCI_STATUS_PARMS block{};
-    block.dwItem = item;
-    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
-    return static_cast<DWORD>(block.dwReturn);
-}
-
-DWORD Length(MCIDEVICEID id) { return Status(id, MCI_STATUS_LENGTH); }
-DWORD Position(MCIDEVICEID id) { return Status(id, MCI_STATUS_POSITION); }
-bool IsPlaying(MCIDEVICEID id) { return Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; }
-
-MCIERROR Simple(MCIDEVICEID id, UINT command, DWORD_PTR flags = 0) {
-    MCI_GENERIC_PARMS block{};
-    return mciSendCommandA(id, command, flags, reinterpret_cast<DWORD_PTR>(&block));
-}
-
-MCIERROR Play(MCIDEVICEID id) { return Simple(id, MCI_PLAY); }
-MCIERROR Stop(MCIDEVICEID id) { return Simple(id, MCI_STOP); }
-MCIERROR SeekToStart(MCIDEVICEID id) { return Simple(id, MCI_SEEK, MCI_SEEK_TO_START); }
-MCIERROR Close(MCIDEVICEID id) { return Simple(id, MCI_CLOSE); }
-
-MCIERROR SeekTo(MCIDEVICEID id, DWORD targetMs) {
-    MCI_SEEK_PARMS block{};
-    block.dwTo = targetMs;
-    return mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&block));
 }
 
 // ---- helpers ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // stopped at 0 (an MPEG program stream too), playing to exactly its length,
 // seeking to the target. An open of another path is not handed the early one.
 // An early open that failed is the failure of the open of its path, not tried again.
+#include "mci_calls.h"
 #include "winapi.h"
 
 #include "early_open.h"
@@ -27,6 +28,8 @@ void PrintTo(MediaKind kind, std::ostream* out) { *out << KindName(kind); }
 }  // namespace sonvara::test_media
 
 namespace {
+
+using namespace sonvara::test_support;
 
 using Clock = std::chrono::steady_clock;
 using sonvara::test_media::MediaKind;
@@ -53,28 +56,6 @@ MCIDEVICEID Open(const std::string& path) {
     block.lpstrElementName = path.c_str();
     mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
     return block.wDeviceID;
-}
-
-DWORD Status(MCIDEVICEID id, DWORD item) {
-    MCI_STATUS_PARMS block{};
-    block.dwItem = item;
-    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
-    return static_cast<DWORD>(block.dwReturn);
-}
-
-DWORD Length(MCIDEVICEID id) { return Status(id, MCI_STATUS_LENGTH); }
-DWORD Position(MCIDEVICEID id) { return Status(id, MCI_STATUS_POSITION); }
-bool IsPlaying(MCIDEVICEID id) { return Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; }
-
-MCIERROR Simple(MCIDEVICEID id, UINT command) {
-    MCI_GENERIC_PARMS block{};
-    return mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
-}
-
-MCIERROR SeekTo(MCIDEVICEID id, DWORD targetMs) {
-    MCI_SEEK_PARMS block{};
-    block.dwTo = targetMs;
-    return mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&block));
 }
 
 // The length a device opened the ordinary way reports for `path`.

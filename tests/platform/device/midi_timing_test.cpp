@@ -3,6 +3,7 @@
 #include "midi_song.h"
 #include "sound_capture.h"
 #include "test_tunes.h"
+#include "mci_calls.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 
 namespace {
 
+using namespace sonvara::test_support;
+
 namespace fs = std::filesystem;
 using namespace sonvara::test_media;
 using sonvara::gst::MidiSong;
@@ -31,24 +34,6 @@ std::span<const std::uint8_t> AsBytes(const std::vector<char>& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-DWORD Status(MCIDEVICEID id, DWORD item) {
-    MCI_STATUS_PARMS block{};
-    block.dwItem = item;
-    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
-    return static_cast<DWORD>(block.dwReturn);
-}
-
-void Send(MCIDEVICEID id, UINT command) {
-    MCI_GENERIC_PARMS block{};
-    mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
-}
-
-void SeekTo(MCIDEVICEID id, DWORD targetMs) {
-    MCI_SEEK_PARMS block{};
-    block.dwTo = targetMs;
-    mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&block));
-}
-
 class OpenMidi {
 public:
     explicit OpenMidi(const std::string& path) {
@@ -58,7 +43,7 @@ public:
         m_id = block.wDeviceID;
     }
     ~OpenMidi() {
-        if (m_id) Send(m_id, MCI_CLOSE);
+        if (m_id) Simple(m_id, MCI_CLOSE);
     }
     OpenMidi(const OpenMidi&) = delete;
     OpenMidi& operator=(const OpenMidi&) = delete;
@@ -66,7 +51,7 @@ public:
 
     // Plays on until the device stops by itself; false when it does not in time.
     bool PlayToTheEnd() const {
-        Send(m_id, MCI_PLAY);
+        Simple(m_id, MCI_PLAY);
         const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
         while (Status(m_id, MCI_STATUS_MODE) == MCI_MODE_PLAY) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -242,7 +227,7 @@ TEST_F(MidiSeekSound, PlaysFromTheTargetWithTheNoteStartingThere) {
         SCOPED_TRACE(target);
         const auto heard = Heard(media, [&](MCIDEVICEID id) {
             SeekTo(id, kRisingTuneMs - 2000);
-            Send(id, MCI_PLAY);
+            Simple(id, MCI_PLAY);
             SeekTo(id, target);
             SeekTo(id, target);  // the slider's end of tracking seeks the same place again
         });
@@ -271,13 +256,13 @@ TEST_F(MidiFiles, ASeekThatOutlastsItsWaitKeepsThePipelineAndTheLatestTarget) {
     ASSERT_TRUE(WriteRiffMidiTune(path, DenseTune(kDenseTuneMs)));
     OpenMidi device(path);
     ASSERT_NE(device.id(), 0u);
-    Send(device.id(), MCI_PLAY);
+    Simple(device.id(), MCI_PLAY);
     for (const DWORD target : {DWORD{250000}, DWORD{200000}, DWORD{150000}}) {
         SeekTo(device.id(), target);
         EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), target);
         EXPECT_NE(Status(device.id(), MCI_STATUS_MODE), static_cast<DWORD>(MCI_MODE_PLAY));
     }
-    Send(device.id(), MCI_PLAY);
+    Simple(device.id(), MCI_PLAY);
     EXPECT_EQ(Status(device.id(), MCI_STATUS_MODE), static_cast<DWORD>(MCI_MODE_PLAY));
     DWORD position = 0;
     const auto deadline = std::chrono::steady_clock::now() + kSlowSeekDeadline;

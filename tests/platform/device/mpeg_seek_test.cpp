@@ -3,6 +3,7 @@
 // the target, no more and no less. The media directory comes from
 // SONVARA_TEST_MEDIA_DIR.
 #include "sound_capture.h"
+#include "mci_calls.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 
 namespace {
 
+using namespace sonvara::test_support;
+
 namespace fs = std::filesystem;
 
 constexpr auto kPlayDeadline = std::chrono::seconds(10);
@@ -27,24 +30,6 @@ constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
 // Two MPEG audio frames of 1152 samples at 44.1 kHz: the step at the target ends on a frame.
 constexpr double kLandingToleranceMs = 2 * 1152 * 1000.0 / 44100;
-
-DWORD Status(MCIDEVICEID id, DWORD item) {
-    MCI_STATUS_PARMS block{};
-    block.dwItem = item;
-    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
-    return static_cast<DWORD>(block.dwReturn);
-}
-
-MCIERROR Send(MCIDEVICEID id, UINT command) {
-    MCI_GENERIC_PARMS block{};
-    return mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
-}
-
-MCIERROR SeekTo(MCIDEVICEID id, DWORD targetMs) {
-    MCI_SEEK_PARMS block{};
-    block.dwTo = targetMs;
-    return mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&block));
-}
 
 std::string MediaFile(const std::string& kind) {
     const char* dir = std::getenv(kMediaDirVariable);
@@ -79,7 +64,7 @@ std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD tar
         mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set));
         EXPECT_EQ(SeekTo(id, targetMs), 0u);
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), targetMs);
-        played = Send(id, MCI_PLAY) == 0;
+        played = Simple(id, MCI_PLAY) == 0;
         EXPECT_TRUE(played) << "play after the seek";
         const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
         while (played && Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY) {
@@ -89,7 +74,7 @@ std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD tar
             }
             std::this_thread::sleep_for(kPollPeriod);
         }
-        Send(id, MCI_CLOSE);
+        Simple(id, MCI_CLOSE);
     } else {
         ADD_FAILURE() << "cannot open " << path;
     }

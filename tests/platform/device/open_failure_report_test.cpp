@@ -4,6 +4,7 @@
 // started it from a terminal reads it.
 #include "winapi.h"
 
+#include "scoped_variable.h"
 #include "test_media.h"
 
 #include <gtest/gtest.h>
@@ -84,30 +85,7 @@ void WriteAll(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value, 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using sonvara::test_support::ScopedVariable;
 
 // The lines that `action` writes to standard error and that begin with this
 // program's name, the way the report's lines do; GStreamer's own warnings do not.

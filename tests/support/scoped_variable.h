@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace sonvara::reliability {
+namespace sonvara::test_support {
 
 class ScopedVariable {
 public:
@@ -32,4 +32,4 @@ private:
     std::optional<std::string> m_old;
 };
 
-}  // namespace sonvara::reliability
+}  // namespace sonvara::test_support
