@@ -18,14 +18,7 @@
 namespace sonvara::gst {
 namespace {
 
-// An instrumented build decodes several times slower: its open gets the room a
-// plain build has, so a slow preroll there is not taken for one that never ends.
-#ifdef SONVARA_SANITIZED
-constexpr GstClockTime kInstrumentedSlowdown = 3;
-#else
-constexpr GstClockTime kInstrumentedSlowdown = 1;
-#endif
-constexpr GstClockTime kOpenTimeoutNs = 5000 * GST_MSECOND * kInstrumentedSlowdown;
+constexpr GstClockTime kOpenTimeoutNs = 5000 * GST_MSECOND;
 constexpr GstClockTime kSeekTimeoutNs = 2000 * GST_MSECOND;
 constexpr GstClockTime kPauseTimeoutNs = 500 * GST_MSECOND;
 constexpr GstClockTime kNanosecondsPerMs = GST_MSECOND;
