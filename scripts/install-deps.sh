@@ -23,6 +23,8 @@ PACKAGES=(
   # end-to-end runs in a real window
   xvfb xauth openbox xdotool x11-utils imagemagick desktop-file-utils wmctrl
   gstreamer1.0-plugins-base-apps
+  # the stacks of a player that shows no window, for the failed case's artefacts
+  gdb
   # the screen reader's view, through the accessibility bus in a D-Bus session
   python3-pyatspi at-spi2-core dbus
   # the installed desktop entry, metadata and MIME list

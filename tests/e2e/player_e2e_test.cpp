@@ -91,8 +91,20 @@ protected:
 
     std::optional<WindowId> WaitForDialog() {
         auto dialog = WaitForWindow(m_player->Pid(), kDialogTitleRegex, kWindowDeadline);
-        EXPECT_TRUE(dialog) << "no window titled Sonvara; see " << PathOf("player.log");
+        if (!dialog) SavePlayerState();
+        EXPECT_TRUE(dialog) << "no window titled Sonvara; see " << PathOf("player.log") << " and "
+                            << PathOf("player-state.txt");
         return dialog;
+    }
+
+    // What a player that shows nothing is doing: its children and every thread's stack.
+    void SavePlayerState() const {
+        const std::string pid = std::to_string(m_player->Pid());
+        const std::string command = "{ ps -o pid,ppid,stat,etime,args -p " + pid + " --ppid " + pid +
+                                    "; command -v gdb >/dev/null && gdb -p " + pid +
+                                    " -batch -ex 'thread apply all bt'; } >'" + PathOf("player-state.txt") +
+                                    "' 2>&1";
+        static_cast<void>(std::system(command.c_str()));
     }
 
     bool WaitForSound(std::uint32_t ms) {

@@ -2,8 +2,8 @@
 """The built player as a screen reader reads it through the accessibility bus
 (AT-SPI): every dialog a dialog named by its caption, the video's window a
 window named by its title, every control with its name and role, the Cycle
-box's state, the slider's value and range, and the focus. Run inside a display and a D-Bus session:
-with_display.sh dbus-run-session -- screen_reader_test.py <player> <work dir>"""
+box's state, the slider's value and range, and the focus. Run inside a display and its D-Bus session:
+with_display.sh screen_reader_test.py <player> <work dir>"""
 
 import math
 import os

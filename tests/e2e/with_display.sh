@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on a private virtual X display with a window manager: without
-# one, windows are never activated, placed or asked to close as on a desktop.
+# Runs a command on a private virtual X display with a window manager (without
+# one, windows are never activated, placed or asked to close as on a desktop)
+# and in a D-Bus session of its own, as a desktop session gives its programs.
 # Usage: with_display.sh command [args...]; the command's exit status is kept.
 set -euo pipefail
 
@@ -52,6 +53,9 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
   sleep 0.05
 done
 
+# Without a session bus, the toolkit's accessibility bridge has libdbus start
+# one for the display by forking the program while its threads run, and the
+# sanitizers' allocator can leave that child waiting on a lock for ever.
 status=0
-"$@" || status=$?
+dbus-run-session -- "$@" || status=$?
 exit "$status"
