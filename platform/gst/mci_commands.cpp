@@ -90,13 +90,11 @@ MCIERROR Play(MediaDevice& device, DWORD_PTR flags) {
 }
 
 MCIERROR Seek(MediaDevice& device, DWORD_PTR flags, const MCI_SEEK_PARMS* block) {
-    const DWORD_PTR targets = flags & (MCI_SEEK_TO_START | MCI_SEEK_TO_END | MCI_TO);
+    const DWORD_PTR targets = flags & (MCI_SEEK_TO_START | MCI_TO);
     if (!targets) return MCIERR_MISSING_PARAMETER;
     if (targets & (targets - 1)) return MCIERR_FLAGS_NOT_COMPATIBLE;
     if (targets == MCI_SEEK_TO_START) {
         device.SeekTo(0);
-    } else if (targets == MCI_SEEK_TO_END) {
-        device.SeekTo(device.LengthMs());
     } else {
         if (!block) return MCIERR_NULL_PARAMETER_BLOCK;
         device.SeekTo(block->dwTo);

@@ -2,18 +2,14 @@
 
 #include "midi_source.h"
 #include "open_failure.h"
+#include "pipeline_time.h"
+#include "playbin.h"
 #include "posix/video_host.h"
 #include "program_stream_span.h"
 #include "sinks.h"
 #include "video_window.h"
 
-#include <gst/base/gstbaseparse.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <system_error>
 
 namespace sonvara::gst {
 namespace {
@@ -21,41 +17,8 @@ namespace {
 constexpr GstClockTime kOpenTimeoutNs = 5000 * GST_MSECOND;
 constexpr GstClockTime kSeekTimeoutNs = 2000 * GST_MSECOND;
 constexpr GstClockTime kPauseTimeoutNs = 500 * GST_MSECOND;
-constexpr GstClockTime kNanosecondsPerMs = GST_MSECOND;
 // Longer than the distance between key frames in common MPEG video, about half a second.
 constexpr GstClockTime kKeyFrameIntervalNs = 1000 * GST_MSECOND;
-// playbin hands this source to OnSourceSetup, which lets the MIDI source feed it.
-constexpr const char* kMidiSourceUri = "appsrc://";
-
-std::uint32_t NanosecondsToMs(GstClockTime ns) {
-    return static_cast<std::uint32_t>(std::min<GstClockTime>(ns / kNanosecondsPerMs, UINT32_MAX));
-}
-
-GstClockTime MsToNanoseconds(std::uint32_t ms) { return GstClockTime{ms} * kNanosecondsPerMs; }
-
-bool IsFromFactory(GstElement* element, const char* factoryName) {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
-}
-
-// Runs on whichever thread adds the element; it touches only that element and
-// must not throw there, so an unreadable path counts as no soundfont. MIDI
-// inside other containers still reaches GStreamer's own synthesiser.
-void PinSoundFont(GstElement*, GstElement* element, gpointer) {
-    static const bool kSoundFontInstalled = [] {
-        std::error_code error;
-        return std::filesystem::exists(kSoundFontPath, error);
-    }();
-    if (kSoundFontInstalled && IsFromFactory(element, "fluiddec"))
-        g_object_set(element, "soundfont", kSoundFontPath, nullptr);
-}
-
-GstClockTime QueryPosition(GstElement* pipeline) {
-    gint64 positionNs = 0;
-    return gst_element_query_position(pipeline, GST_FORMAT_TIME, &positionNs) && positionNs > 0
-               ? static_cast<GstClockTime>(positionNs)
-               : 0;
-}
 
 std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title, platform::VideoWindowHost* host) {
     if (!host) return nullptr;
@@ -68,53 +31,6 @@ std::string LocalPath(const std::string& uri) {
     std::string result(path);
     g_free(path);
     return result;
-}
-
-void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) {
-    static_cast<MidiSource*>(midi)->Attach(source);
-}
-
-// A parser somewhere in the pipeline's bins, the first that `accept` takes.
-GstElement* FindParser(GstBin* bin, const std::function<bool(GstElement*)>& accept) {
-    GstElement* found = nullptr;
-    GstIterator* children = gst_bin_iterate_elements(bin);
-    GValue child = G_VALUE_INIT;
-    while (!found && gst_iterator_next(children, &child) == GST_ITERATOR_OK) {
-        auto* element = GST_ELEMENT(g_value_get_object(&child));
-        if (GST_IS_BASE_PARSE(element) && accept(element))
-            found = GST_ELEMENT(gst_object_ref(element));
-        else if (GST_IS_BIN(element))
-            found = FindParser(GST_BIN(element), accept);
-        g_value_reset(&child);
-    }
-    g_value_unset(&child);
-    gst_iterator_free(children);
-    return found;
-}
-
-// A constant-bitrate stream with no header counting its frames has no duration
-// until its parser has seen many of them. After preroll it has seen some: it
-// turns the size of the file at their rate into the duration.
-std::optional<GstClockTime> DurationFromSize(GstElement* pipeline) {
-    std::optional<GstClockTime> duration;
-    GstElement* parser = FindParser(GST_BIN(pipeline), [&](GstElement* candidate) {
-        gint64 bytes = 0;
-        gint64 durationNs = 0;
-        if (gst_element_query_duration(candidate, GST_FORMAT_BYTES, &bytes) && bytes > 0 &&
-            gst_element_query_convert(candidate, GST_FORMAT_BYTES, bytes, GST_FORMAT_TIME, &durationNs) &&
-            durationNs >= 0)
-            duration = static_cast<GstClockTime>(durationNs);
-        return duration.has_value();
-    });
-    if (parser) gst_object_unref(parser);
-    return duration;
-}
-
-std::optional<GstClockTime> QueryDuration(GstElement* pipeline) {
-    gint64 durationNs = 0;
-    if (gst_element_query_duration(pipeline, GST_FORMAT_TIME, &durationNs) && durationNs >= 0)
-        return static_cast<GstClockTime>(durationNs);
-    return DurationFromSize(pipeline);
 }
 
 }  // namespace
@@ -164,27 +80,12 @@ MediaDevice::~MediaDevice() {
 }
 
 bool MediaDevice::BuildPipeline() {
-    m_pipeline = gst_element_factory_make("playbin", nullptr);
+    const Playbin playbin = MakePlaybin(m_uri, m_midi.get());
+    m_pipeline = playbin.pipeline;
     if (!m_pipeline) return false;
-    gst_object_ref_sink(m_pipeline);
-    if (m_midi) {
-        g_object_set(m_pipeline, "uri", kMidiSourceUri, nullptr);
-        g_signal_connect(m_pipeline, "source-setup", G_CALLBACK(OnSourceSetup), m_midi.get());
-    } else {
-        g_object_set(m_pipeline, "uri", m_uri.c_str(), nullptr);
-        g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(PinSoundFont), nullptr);
-    }
-    const std::optional<Sinks> sinks = MakeSinks();
-    if (!sinks) {
-        TearDownPipeline();
-        return false;
-    }
-    if (sinks->audio) g_object_set(m_pipeline, "audio-sink", sinks->audio, nullptr);
-    GstElement* videoSink = sinks->video;
-    if (videoSink) g_object_set(m_pipeline, "video-sink", videoSink, nullptr);
-    if (m_window && IsWindowSink(videoSink)) {
+    if (m_window && IsWindowSink(playbin.videoSink)) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
-        m_window->WatchBus(bus, videoSink);
+        m_window->WatchBus(bus, playbin.videoSink);
         gst_object_unref(bus);
     }
 
@@ -262,7 +163,7 @@ void MediaDevice::StepOnTo(GstClockTime targetNs) {
     gint64 positionNs = 0;
     if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &positionNs) || positionNs < 0) return;
     const auto landedNs = static_cast<GstClockTime>(positionNs);
-    if (landedNs + kNanosecondsPerMs > targetNs) return;
+    if (landedNs + GST_MSECOND > targetNs) return;
     const GstClockTime shortfallNs = targetNs - landedNs;
     m_stepDone = false;
     if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE)))
