@@ -1,5 +1,6 @@
 #include "test_media.h"
 
+#include "media_bytes.h"
 #include "pipeline_run.h"
 
 #include <gst/gst.h>
@@ -85,24 +86,6 @@ constexpr std::string_view kCbrMp3Pipeline =
 constexpr std::array kAllKinds{MediaKind::Wav,  MediaKind::Midi, MediaKind::Avi,  MediaKind::Mpg,
                                MediaKind::Mpeg, MediaKind::Ogg,  MediaKind::Flac, MediaKind::Mp3};
 
-void AppendLittleEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void AppendBigEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void AppendText(std::vector<char>& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-bool WriteBytes(const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
-}
-
 std::string ExpandAudio(std::string_view description) {
     std::string text(description);
     const std::string_view placeholder = "{audio}";
@@ -130,21 +113,7 @@ std::string MpegStreamsPipeline(const MpegFile& file) {
 }
 
 bool RunEncodingPipeline(std::string_view description, const std::string& path) {
-    if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(ExpandAudio(description).c_str(), &error);
-    if (error) {
-        g_error_free(error);
-        if (pipeline) gst_object_unref(pipeline);
-        return false;
-    }
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-    g_object_set(sink, "location", path.c_str(), nullptr);
-    gst_object_unref(sink);
-
-    const bool finished = RunPipelineToEnd(pipeline);
-    gst_object_unref(pipeline);
-    return finished;
+    return EncodeToFile(ExpandAudio(description), path);
 }
 
 std::vector<char> MidiNoteTrack() {

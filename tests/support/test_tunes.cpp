@@ -1,9 +1,10 @@
 #include "test_tunes.h"
 
+#include "media_bytes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 #include <string_view>
 
@@ -25,16 +26,6 @@ struct TimedEvent {
     int order;  // at one tick: tempo first, then note-offs, then note-ons, the end last
     std::vector<std::uint8_t> bytes;
 };
-
-void AppendBigEndian(std::vector<char>& out, std::uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void AppendVariableLength(std::vector<char>& out, std::uint32_t value) {
-    std::vector<char> groups{static_cast<char>(value & 0x7F)};
-    for (value >>= 7; value; value >>= 7) groups.push_back(static_cast<char>(0x80 | (value & 0x7F)));
-    out.insert(out.end(), groups.rbegin(), groups.rend());
-}
 
 std::vector<TimedEvent> TrackEvents(const MidiTrack& track) {
     std::vector<TimedEvent> events;
@@ -72,12 +63,6 @@ std::vector<char> TrackChunk(const MidiTrack& track) {
     AppendBigEndian(chunk, static_cast<std::uint32_t>(body.size()), 4);
     chunk.insert(chunk.end(), body.begin(), body.end());
     return chunk;
-}
-
-bool WriteBytes(const std::string& path, const std::vector<char>& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file);
 }
 
 double KeyHz(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
