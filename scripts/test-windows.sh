@@ -134,16 +134,26 @@ output_of() {  # output_of <test name>
     !current { capture = 0 }' "$first_log"
 }
 
-# Now and then a Wine process crashes as it starts, whatever it runs: nothing
-# of the test is in its output (GoogleTest's banner is its first line) and its
-# status is none a test gives (GoogleTest's failure is 1). Only such a test
-# runs once more; any other failure counts at once.
-crashed_at_start() {  # crashed_at_start <test name>
+# Now and then a Wine process crashes as it starts or as it ends, whatever it
+# runs (a program that is done within milliseconds ends while Wine still sets
+# up its sound driver): either nothing of the test is in its output
+# (GoogleTest's banner is its first line) or GoogleTest passed every case
+# before the crash; and the status is none a test gives (GoogleTest's failure
+# is 1). Only such a test runs once more, and the second run must pass and
+# end cleanly; any other failure counts at once.
+wine_crash_of() {  # wine_crash_of <test name>: prints "start" or "end", fails otherwise
   local output status
   output=$(output_of "$1")
   status=$(printf '%s\n' "$output" | sed -n 's/^wine_status: exit status //p' | tail -n1)
   [ -n "$status" ] && [ "$status" != 1 ] || return 1
-  ! printf '%s\n' "$output" | grep -q -E '^(Running main\(\) from|\[==========\] Running)'
+  if ! printf '%s\n' "$output" | grep -q -E '^(Running main\(\) from|\[==========\] Running)'; then
+    echo start
+  elif printf '%s\n' "$output" | grep -q -E '^\[  PASSED  \]' &&
+    ! printf '%s\n' "$output" | grep -q -E '^\[  FAILED  \]'; then
+    echo end
+  else
+    return 1
+  fi
 }
 
 regex_of() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.^$*+?(){}|]/\\&/g')"; }
@@ -158,19 +168,19 @@ if [ "$status" -ne 0 ] && [ -f "$failed_list" ]; then
   mapfile -t failed < <(sed 's/^[0-9]*://' "$failed_list")
   status=0
   for name in "${failed[@]}"; do
-    if ! crashed_at_start "$name"; then
+    if ! when=$(wine_crash_of "$name"); then
       status=1
       continue
     fi
-    echo "test-windows: $name crashed as Wine started it; running it once more"
-    retried+=("$name")
+    echo "test-windows: $name crashed as Wine ${when}ed it; running it once more"
+    retried+=("$name (crashed at its $when)")
     ctest --test-dir "$build" --output-on-failure -j 1 -R "$(regex_of "$name")" || status=1
   done
 fi
 if [ "${#retried[@]}" -eq 0 ]; then
   echo "test-windows: retried tests: none"
 else
-  echo "test-windows: retried tests (${#retried[@]}), each after a Wine start-up crash:"
+  echo "test-windows: retried tests (${#retried[@]}), each after a crash of Wine's around a test that passed or never ran:"
   printf '  %s\n' "${retried[@]}"
 fi
 exit "$status"
