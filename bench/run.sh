@@ -26,7 +26,10 @@ fi
 
 printf '%s build, %s; %s\n' "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")" \
   "$(git -C "$root" describe --always --dirty)" "$(uptime)"
-"$build/bench/sonvara_startup_bench" "$build/sonvara" "$media" "$rounds" ${SONVARA_BENCH_EARLIER:+"$SONVARA_BENCH_EARLIER"}
+# In a D-Bus session, as on a desktop: without one each start of the player
+# would first ask dbus-launch for a bus, some 30 ms here.
+dbus-run-session -- "$build/bench/sonvara_startup_bench" "$build/sonvara" "$media" "$rounds" \
+  ${SONVARA_BENCH_EARLIER:+"$SONVARA_BENCH_EARLIER"}
 echo
 QT_QPA_PLATFORM=offscreen "$build/bench/sonvara_dialog_bench" "$media"
 echo
