@@ -155,12 +155,13 @@ public:
     SystemMenu& operator=(const SystemMenu&) = delete;
 
     static SystemMenu* FromHandle(HMENU menu);
-    HMENU Handle() const { return reinterpret_cast<HMENU>(const_cast<SystemMenu*>(this)); }
+    HMENU Handle() const { return m_handle; }
     void Append(Item item) { m_appended.push_back(std::move(item)); }
     void Clear() { m_appended.clear(); }
     const std::vector<Item>& Appended() const { return m_appended; }
 
 private:
+    const HMENU m_handle;
     std::vector<Item> m_appended;
 };
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace sonvara::qt {
 namespace {
@@ -16,26 +15,48 @@ namespace {
 constexpr UINT kMinimumTimerPeriodMs = 10;
 constexpr UINT kMaximumTimerPeriodMs = INT_MAX;
 
-// Handles come from a counter and are never handed out twice, so that a
-// message posted to a window that died cannot reach a window made after it.
-// They start above the small values Windows gives special meanings.
-constexpr std::uintptr_t kFirstWindowHandle = 0x10000;
+// Handles come from one counter and are never handed out twice, so that a
+// message posted to a window that died cannot reach a window made after it,
+// nor a menu's handle name a window. They start above the small values Windows
+// gives special meanings.
+constexpr std::uintptr_t kFirstHandle = 0x10000;
 
-std::unordered_map<HWND, Window*>& LiveWindows()
+std::uintptr_t NextHandleValue()
 {
-    static std::unordered_map<HWND, Window*> windows;
+    static std::uintptr_t next = kFirstHandle;
+    return next++;
+}
+
+// The live objects of one kind by their handles.
+template <typename Handle, typename Object>
+class HandleTable {
+public:
+    Handle Add(Object* object)
+    {
+        const auto handle = reinterpret_cast<Handle>(NextHandleValue());
+        m_live.emplace(handle, object);
+        return handle;
+    }
+    void Remove(Handle handle) { m_live.erase(handle); }
+    Object* Find(Handle handle) const
+    {
+        const auto found = m_live.find(handle);
+        return found != m_live.end() ? found->second : nullptr;
+    }
+
+private:
+    std::unordered_map<Handle, Object*> m_live;
+};
+
+HandleTable<HWND, Window>& LiveWindows()
+{
+    static HandleTable<HWND, Window> windows;
     return windows;
 }
 
-HWND NewWindowHandle()
+HandleTable<HMENU, SystemMenu>& LiveMenus()
 {
-    static std::uintptr_t next = kFirstWindowHandle;
-    return reinterpret_cast<HWND>(next++);
-}
-
-std::unordered_set<const SystemMenu*>& LiveMenus()
-{
-    static std::unordered_set<const SystemMenu*> menus;
+    static HandleTable<HMENU, SystemMenu> menus;
     return menus;
 }
 
@@ -58,22 +79,15 @@ void Window::TimerRelease::operator()(QTimer* timer) const
     timer->deleteLater();
 }
 
-Window::Window(int id, std::uint32_t style) : m_handle(NewWindowHandle()), m_id(id), m_style(style)
-{
-    LiveWindows().emplace(m_handle, this);
-}
+Window::Window(int id, std::uint32_t style) : m_handle(LiveWindows().Add(this)), m_id(id), m_style(style) {}
 
 Window::~Window()
 {
     KillAllTimers();
-    LiveWindows().erase(m_handle);
+    LiveWindows().Remove(m_handle);
 }
 
-Window* Window::FromHandle(HWND hWnd)
-{
-    const auto found = LiveWindows().find(hWnd);
-    return found != LiveWindows().end() ? found->second : nullptr;
-}
+Window* Window::FromHandle(HWND hWnd) { return LiveWindows().Find(hWnd); }
 
 QWidget* WidgetOf(HWND hWnd)
 {
@@ -146,15 +160,11 @@ ControlWindow::ControlWindow(DialogWindow& dialog, const res::ControlTemplate& c
 
 bool ControlWindow::IsTabStop() const { return (Style() & WS_TABSTOP) != 0; }
 
-SystemMenu::SystemMenu() { LiveMenus().insert(this); }
+SystemMenu::SystemMenu() : m_handle(LiveMenus().Add(this)) {}
 
-SystemMenu::~SystemMenu() { LiveMenus().erase(this); }
+SystemMenu::~SystemMenu() { LiveMenus().Remove(m_handle); }
 
-SystemMenu* SystemMenu::FromHandle(HMENU menu)
-{
-    const auto* systemMenu = reinterpret_cast<const SystemMenu*>(menu);
-    return menu != nullptr && LiveMenus().count(systemMenu) != 0 ? const_cast<SystemMenu*>(systemMenu) : nullptr;
-}
+SystemMenu* SystemMenu::FromHandle(HMENU menu) { return LiveMenus().Find(menu); }
 
 PaintContext* CurrentPaintContext()
 {

@@ -590,6 +590,22 @@ TEST(QtWindowHandles, AMessagePostedToAWindowThatDiedNeverReachesTheNextWindow)
     EXPECT_FALSE(::IsWindow(firstHandle));
 }
 
+TEST(QtWindowHandles, AMenuThatDiedIsRefusedThoughTheNextMenuTookItsPlace)
+{
+    alignas(sonvara::qt::SystemMenu) std::byte storage[sizeof(sonvara::qt::SystemMenu)];
+    auto* first = new (storage) sonvara::qt::SystemMenu;
+    const HMENU firstHandle = first->Handle();
+    first->~SystemMenu();
+
+    auto* second = new (storage) sonvara::qt::SystemMenu;
+    EXPECT_FALSE(::AppendMenuA(firstHandle, MF_STRING, 1, "stale")) << "the dead menu's handle reached its successor";
+    EXPECT_TRUE(second->Appended().empty());
+    EXPECT_TRUE(::AppendMenuA(second->Handle(), MF_STRING, 2, "live"));
+    EXPECT_EQ(second->Appended().size(), 1U);
+    EXPECT_FALSE(::IsWindow(reinterpret_cast<HWND>(second->Handle()))) << "a menu's handle names no window";
+    second->~SystemMenu();
+}
+
 TEST(QtDialog, AMissingTemplateGivesMinusOne)
 {
     TestDialog missing(4242, [](TestDialog&) {});
