@@ -102,7 +102,7 @@ bool MediaDevice::BuildPipeline() {
         TearDownPipeline();
         return false;
     }
-    m_startOffsetNs = QueryPosition(m_pipeline);
+    m_startOffsetNs = QueryPosition(m_pipeline).value_or(0);
     return true;
 }
 
@@ -160,11 +160,9 @@ void MediaDevice::OnSeekLanded() {
 // target there; the sinks step over the rest. A step that does not finish
 // leaves the pipeline where the seek put it.
 void MediaDevice::StepOnTo(GstClockTime targetNs) {
-    gint64 positionNs = 0;
-    if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &positionNs) || positionNs < 0) return;
-    const auto landedNs = static_cast<GstClockTime>(positionNs);
-    if (landedNs + GST_MSECOND > targetNs) return;
-    const GstClockTime shortfallNs = targetNs - landedNs;
+    const auto landedNs = QueryPosition(m_pipeline);
+    if (!landedNs || *landedNs + GST_MSECOND > targetNs) return;
+    const GstClockTime shortfallNs = targetNs - *landedNs;
     m_stepDone = false;
     if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE)))
         WaitFor(m_stepDone, kSeekTimeoutNs);
@@ -246,10 +244,8 @@ void MediaDevice::Fail() {
 std::uint32_t MediaDevice::PositionMs() {
     // While a seek is on its way the pipeline still tells the old position.
     if (!m_playing || !m_pipeline || SeekInFlight()) return m_positionMs;
-    gint64 positionNs = 0;
-    if (gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &positionNs) && positionNs >= 0) {
-        const auto streamNs = static_cast<GstClockTime>(positionNs);
-        const std::uint32_t ms = NanosecondsToMs(streamNs > m_startOffsetNs ? streamNs - m_startOffsetNs : 0);
+    if (const auto streamNs = QueryPosition(m_pipeline)) {
+        const std::uint32_t ms = NanosecondsToMs(*streamNs > m_startOffsetNs ? *streamNs - m_startOffsetNs : 0);
         // Only the end of stream puts a playing device at its length.
         m_positionMs = m_lengthMs > 0 ? std::min(ms, m_lengthMs - 1) : 0;
     }

@@ -52,11 +52,11 @@ std::uint32_t NanosecondsToMs(GstClockTime ns) {
 
 GstClockTime MsToNanoseconds(std::uint32_t ms) { return GstClockTime{ms} * GST_MSECOND; }
 
-GstClockTime QueryPosition(GstElement* pipeline) {
+std::optional<GstClockTime> QueryPosition(GstElement* pipeline) {
     gint64 positionNs = 0;
-    return gst_element_query_position(pipeline, GST_FORMAT_TIME, &positionNs) && positionNs > 0
-               ? static_cast<GstClockTime>(positionNs)
-               : 0;
+    if (gst_element_query_position(pipeline, GST_FORMAT_TIME, &positionNs) && positionNs >= 0)
+        return static_cast<GstClockTime>(positionNs);
+    return std::nullopt;
 }
 
 std::optional<GstClockTime> QueryDuration(GstElement* pipeline) {

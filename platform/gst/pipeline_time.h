@@ -12,8 +12,8 @@ namespace sonvara::gst {
 std::uint32_t NanosecondsToMs(GstClockTime ns);
 GstClockTime MsToNanoseconds(std::uint32_t ms);
 
-// 0 when the pipeline does not answer.
-GstClockTime QueryPosition(GstElement* pipeline);
+// Empty when the pipeline does not answer.
+std::optional<GstClockTime> QueryPosition(GstElement* pipeline);
 // The pipeline's duration, or for a stream that has none yet, its size at its rate.
 std::optional<GstClockTime> QueryDuration(GstElement* pipeline);
 
