@@ -17,7 +17,8 @@ constexpr std::uint16_t kMidiTicksPerQuarter = 480;
 constexpr std::uint32_t kMidiQuarterMs = 500;  // 120 beats per minute
 constexpr std::array kAllKinds{BenchKind::Wav, BenchKind::Midi, BenchKind::Mp3, BenchKind::Avi, BenchKind::Mpg};
 
-// 15 s of a tone (MP3 with the Xing header an encoder writes, which holds the length) at 44.1 kHz in buffers of 0.1 s; video frame counts match at their rates.
+// 15 s of a tone (MP3 with the Xing header an encoder writes, which holds the length) at 44.1 kHz in buffers of 0.1 s;
+// video frame counts match at their rates.
 constexpr const char* kMp3Pipeline =
     "audiotestsrc num-buffers=150 samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=2 ! "
     "lamemp3enc ! xingmux ! id3v2mux ! filesink name=sink";
@@ -33,7 +34,8 @@ constexpr const char* kMpgPipeline =
 
 // A tune of quarter notes on two channels (piano and strings), so that a seek
 // lands among sounding notes and the synthesizer has more than one preset.
-test_media::MidiTune BenchTune(std::uint32_t lengthMs) {
+test_media::MidiTune BenchTune(std::uint32_t lengthMs)
+{
     constexpr std::array<std::uint8_t, 8> kMelody{60, 62, 64, 65, 67, 69, 71, 72};
     constexpr std::uint8_t kStrings = 0x30;
     test_media::MidiTrack melody;
@@ -55,15 +57,18 @@ test_media::MidiTune BenchTune(std::uint32_t lengthMs) {
     return tune;
 }
 
-bool WriteTune(const std::string& path, std::uint32_t lengthMs) {
+bool WriteTune(const std::string& path, std::uint32_t lengthMs)
+{
     return test_media::WriteMidiTune(path, BenchTune(lengthMs));
 }
 
-bool Encode(const char* description, const std::string& path) {
+bool Encode(const char* description, const std::string& path)
+{
     return test_media::EncodeToFile(description, path, kEncodeTimeoutNs);
 }
 
-bool WriteKind(BenchKind kind, const std::string& path) {
+bool WriteKind(BenchKind kind, const std::string& path)
+{
     switch (kind) {
     case BenchKind::Wav: return test_media::WriteWav(path, kBenchMediaLengthMs);
     case BenchKind::Midi: return WriteTune(path, kBenchMediaLengthMs);
@@ -74,7 +79,8 @@ bool WriteKind(BenchKind kind, const std::string& path) {
     return false;
 }
 
-bool Exists(const std::filesystem::path& path) {
+bool Exists(const std::filesystem::path& path)
+{
     std::error_code error;
     return std::filesystem::file_size(path, error) > 0 && !error;
 }
@@ -83,7 +89,8 @@ bool Exists(const std::filesystem::path& path) {
 
 std::span<const BenchKind> AllBenchKinds() { return kAllKinds; }
 
-std::string_view BenchKindName(BenchKind kind) {
+std::string_view BenchKindName(BenchKind kind)
+{
     switch (kind) {
     case BenchKind::Wav: return "WAV";
     case BenchKind::Midi: return "MIDI";
@@ -94,7 +101,8 @@ std::string_view BenchKindName(BenchKind kind) {
     return "";
 }
 
-std::string_view BenchFileName(BenchKind kind) {
+std::string_view BenchFileName(BenchKind kind)
+{
     switch (kind) {
     case BenchKind::Wav: return "bench.wav";
     case BenchKind::Midi: return "bench.mid";
@@ -105,7 +113,8 @@ std::string_view BenchFileName(BenchKind kind) {
     return "";
 }
 
-bool WriteBenchMedia(const std::string& directory) {
+bool WriteBenchMedia(const std::string& directory)
+{
     const std::filesystem::path dir(directory);
     std::error_code error;
     std::filesystem::create_directories(dir, error);

@@ -11,7 +11,8 @@
 namespace sonvara::bench {
 
 // The nearest-rank percentile `fraction` (0..1) of `values`; none when empty.
-inline std::optional<double> Percentile(std::vector<double> values, double fraction) {
+inline std::optional<double> Percentile(std::vector<double> values, double fraction)
+{
     if (values.empty()) return std::nullopt;
     std::sort(values.begin(), values.end());
     const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
@@ -20,14 +21,16 @@ inline std::optional<double> Percentile(std::vector<double> values, double fract
 
 inline std::optional<double> Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
-inline std::string Format(std::optional<double> value, const char* format = "%.1f") {
+inline std::string Format(std::optional<double> value, const char* format = "%.1f")
+{
     if (!value) return "-";
     char text[32];
     std::snprintf(text, sizeof text, format, *value);
     return text;
 }
 
-inline std::string FormatRatio(std::optional<double> value, std::optional<double> reference) {
+inline std::string FormatRatio(std::optional<double> value, std::optional<double> reference)
+{
     if (!value || !reference || *reference <= 0) return "-";
     return Format(*value / *reference, "%.2fx");
 }

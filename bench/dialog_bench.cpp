@@ -37,7 +37,8 @@ constexpr DWORD kBeforeEndMs = 300;
 constexpr DWORD kLongTuneSeekSpanMs = 30'000;
 constexpr auto kStageDeadline = std::chrono::seconds(20);
 
-double MsSince(Clock::time_point start) {
+double MsSince(Clock::time_point start)
+{
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -53,7 +54,8 @@ struct Figures {
 class Targets {
 public:
     Targets(DWORD first, DWORD span) : m_first(first), m_span(span > 0 ? span : 1) {}
-    DWORD Next() {
+    DWORD Next()
+    {
         m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
         return m_first + static_cast<DWORD>((m_state >> 33) % m_span);
     }
@@ -71,9 +73,11 @@ bool Playing(const PlayerUnderTest& p) { return MediaStatusMode(p.m_wDeviceID) =
 class Session {
 public:
     Session(Figures& figures, int seeks, bool seeksNearEnd, bool loops)
-        : m_figures(figures), m_seeks(seeks), m_seeksNearEnd(seeksNearEnd), m_loops(loops ? kLoopsPerKind : 0) {}
+        : m_figures(figures), m_seeks(seeks), m_seeksNearEnd(seeksNearEnd), m_loops(loops ? kLoopsPerKind : 0)
+    {}
 
-    void Start(PlayerUnderTest& p) {
+    void Start(PlayerUnderTest& p)
+    {
         m_figures.opened = p.m_wDeviceID != 0 && p.m_dwLength > 0;
         if (!m_figures.opened) return;
         const DWORD length = p.m_dwLength;
@@ -87,7 +91,8 @@ private:
     using Condition = bool (*)(const PlayerUnderTest&);
 
     // Polls `condition` once per turn of the loop, with a deadline, then goes on.
-    void Until(PlayerUnderTest& p, Condition condition, std::function<void(PlayerUnderTest&)> next) {
+    void Until(PlayerUnderTest& p, Condition condition, std::function<void(PlayerUnderTest&)> next)
+    {
         const Clock::time_point deadline = Clock::now() + kStageDeadline;
         auto poll = std::make_shared<std::function<void(PlayerUnderTest&)>>();
         *poll = [condition, next = std::move(next), deadline, poll](PlayerUnderTest& q) {
@@ -99,7 +104,8 @@ private:
     }
 
     // Waits `period` without blocking the loop, then goes on.
-    void After(PlayerUnderTest& p, Clock::duration period, std::function<void(PlayerUnderTest&)> next) {
+    void After(PlayerUnderTest& p, Clock::duration period, std::function<void(PlayerUnderTest&)> next)
+    {
         const Clock::time_point at = Clock::now() + period;
         auto poll = std::make_shared<std::function<void(PlayerUnderTest&)>>();
         *poll = [at, next = std::move(next), poll](PlayerUnderTest& q) {
@@ -109,13 +115,15 @@ private:
         (*poll)(p);
     }
 
-    void TimedScroll(PlayerUnderTest& p, UINT code, DWORD target) {
+    void TimedScroll(PlayerUnderTest& p, UINT code, DWORD target)
+    {
         const Clock::time_point start = Clock::now();
         p.Scroll(code, static_cast<int>(target));
         m_figures.seeks.push_back(MsSince(start));
     }
 
-    void Drag(PlayerUnderTest& p) {
+    void Drag(PlayerUnderTest& p)
+    {
         if (m_seeksDone < m_seeks) {
             m_lastTarget = m_targets.Next();
             TimedScroll(p, TB_THUMBTRACK, m_lastTarget);
@@ -127,8 +135,7 @@ private:
         const Clock::time_point releasedAt = Clock::now();
         // The medium plays on from the last target: its position moves on from there.
         Until(
-            p,
-            [](const PlayerUnderTest& q) { return Playing(q); },
+            p, [](const PlayerUnderTest& q) { return Playing(q); },
             [this, releasedAt](PlayerUnderTest& q) {
                 const DWORD position = MediaStatusPosition(q.m_wDeviceID);
                 After(q, std::chrono::milliseconds(200), [this, position, releasedAt](PlayerUnderTest& r) {
@@ -139,13 +146,15 @@ private:
             });
     }
 
-    void SetUpLoop(PlayerUnderTest& p) {
+    void SetUpLoop(PlayerUnderTest& p)
+    {
         if (m_loopsDone >= m_loops) return;  // the last step: the harness closes the dialog
         p.Scroll(TB_ENDTRACK, static_cast<int>(p.m_dwLength - kBeforeEndMs));
         Until(p, Playing, [this](PlayerUnderTest& q) { TickUntilLooped(q); });
     }
 
-    void TickUntilLooped(PlayerUnderTest& p) {
+    void TickUntilLooped(PlayerUnderTest& p)
+    {
         const bool atEnd = MediaStatusPosition(p.m_wDeviceID) == p.m_dwLength;
         const Clock::time_point start = Clock::now();
         p.Tick();
@@ -169,14 +178,16 @@ private:
     int m_loopsDone = 0;
 };
 
-Figures Measure(const std::string& path, int seeks, bool seeksNearEnd, bool loops) {
+Figures Measure(const std::string& path, int seeks, bool seeksNearEnd, bool loops)
+{
     Figures figures;
     Session session(figures, seeks, seeksNearEnd, loops);
     sonvara::test::RunPlayer(path, [&session](PlayerUnderTest& p) { session.Start(p); });
     return figures;
 }
 
-void PrintRow(const char* name, const Figures& f) {
+void PrintRow(const char* name, const Figures& f)
+{
     if (!f.opened) {
         std::printf("%-9s did not open\n", name);
         return;
@@ -188,12 +199,14 @@ void PrintRow(const char* name, const Figures& f) {
                 Format(Percentile(f.seeks, 1.0), "%.1f").c_str(), f.playsAfterSeeks ? "yes" : "NO", allTicks.size(),
                 Format(Median(allTicks), "%.3f").c_str(), Format(Percentile(allTicks, 0.99), "%.3f").c_str(),
                 f.loopTicks.size(), Format(Median(f.loopTicks), "%.2f").c_str(),
-                Format(Percentile(f.loopTicks, 0.99), "%.2f").c_str(), Format(Percentile(f.loopTicks, 1.0), "%.2f").c_str());
+                Format(Percentile(f.loopTicks, 0.99), "%.2f").c_str(),
+                Format(Percentile(f.loopTicks, 1.0), "%.2f").c_str());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("SONVARA_AUDIO_SINK", "fakesink sync=true", 0);
     ::setenv("SONVARA_VIDEO_SINK", "fakesink sync=true", 0);

@@ -19,18 +19,18 @@ using sonvara::test_media::MediaKind;
 
 constexpr int kDefaultRuns = 9;
 
-double Milliseconds(Clock::duration duration) {
-    return std::chrono::duration<double, std::milli>(duration).count();
-}
+double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The time of one open, or a negative value when the file did not open.
-double TimeOneOpen(const std::string& path) {
+double TimeOneOpen(const std::string& path)
+{
     MCI_OPEN_PARMSA open{};
     open.lpstrElementName = path.c_str();
     const auto start = Clock::now();
@@ -44,7 +44,8 @@ double TimeOneOpen(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::string directory =
         argc > 1 ? argv[1] : (std::filesystem::temp_directory_path() / "sonvara-open-bench").string();
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRuns;

@@ -2,8 +2,8 @@
 // the mode query, the seek and, while playing, the play command, as the
 // slider handler sends them, at targets near the end of a long file.
 // Usage: sonvara_seek_cost_bench [notifications per kind]; prints a table.
-#include "test_tunes.h"
 #include "mci_calls.h"
+#include "test_tunes.h"
 #include "winapi.h"
 
 #include <algorithm>
@@ -27,7 +27,8 @@ constexpr std::uint32_t kWavLengthMs = 600000;
 constexpr std::uint32_t kNearTheEndMs = 30000;  // targets lie within this of the end
 
 // The handler's commands for one notification; returns its time in ms.
-double OneNotification(MCIDEVICEID id, DWORD targetMs) {
+double OneNotification(MCIDEVICEID id, DWORD targetMs)
+{
     const auto start = Clock::now();
     const DWORD mode = Status(id, MCI_STATUS_MODE);
     MCI_SEEK_PARMS seek{};
@@ -37,13 +38,15 @@ double OneNotification(MCIDEVICEID id, DWORD targetMs) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double Percentile(std::vector<double> values, double fraction) {
+double Percentile(std::vector<double> values, double fraction)
+{
     std::sort(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
     return values[at];
 }
 
-void Measure(const char* label, const std::string& path, std::uint32_t lengthMs, int notifications) {
+void Measure(const char* label, const std::string& path, std::uint32_t lengthMs, int notifications)
+{
     MCI_OPEN_PARMSA open{};
     open.lpstrElementName = path.c_str();
     mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open));
@@ -64,7 +67,8 @@ void Measure(const char* label, const std::string& path, std::uint32_t lengthMs,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int notifications = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultNotifications;
     setenv("SONVARA_AUDIO_SINK", "fakesink sync=true", 0);
     setenv("SONVARA_VIDEO_SINK", "fakesink sync=true", 0);

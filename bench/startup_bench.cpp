@@ -44,7 +44,8 @@ constexpr const char* kCaptureSink = "fdsink fd=3 sync=true";
 constexpr const char* kDialogTitle = "Sonvara";
 constexpr int kCaptureFd = 3;
 
-double MsSince(Clock::time_point start, Clock::time_point end) {
+double MsSince(Clock::time_point start, Clock::time_point end)
+{
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
@@ -55,17 +56,20 @@ struct Program {
     bool isPlayer = false;  // ours: its dialog is watched and closed as a user closes it
 };
 
-std::vector<std::string> PlayerArguments(const std::string& program, const std::string& file) {
+std::vector<std::string> PlayerArguments(const std::string& program, const std::string& file)
+{
     if (file.empty()) return {program};
     return {program, file};
 }
 
-bool IsVideoFile(const std::string& file) {
+bool IsVideoFile(const std::string& file)
+{
     const std::string extension = std::filesystem::path(file).extension().string();
     return extension == ".avi" || extension == ".mpg";
 }
 
-std::vector<std::string> GstPlayArguments(const std::string& program, const std::string& file) {
+std::vector<std::string> GstPlayArguments(const std::string& program, const std::string& file)
+{
     std::vector<std::string> arguments{program, "--no-interactive", "-q", "--audiosink", kCaptureSink};
     // For video, the X11 sink the player falls back on where there is no Xv (as on
     // Xvfb): the automatic choice there is a GL sink that takes over a second to start.
@@ -74,9 +78,17 @@ std::vector<std::string> GstPlayArguments(const std::string& program, const std:
     return arguments;
 }
 
-std::vector<std::string> MpvArguments(const std::string& program, const std::string& file) {
-    return {program, "--no-config", "--really-quiet", "--no-terminal", "--ao=pcm", "--ao-pcm-waveheader=no",
-            "--ao-pcm-file=/dev/fd/3", "--vo=x11", file};
+std::vector<std::string> MpvArguments(const std::string& program, const std::string& file)
+{
+    return {program,
+            "--no-config",
+            "--really-quiet",
+            "--no-terminal",
+            "--ao=pcm",
+            "--ao-pcm-waveheader=no",
+            "--ao-pcm-file=/dev/fd/3",
+            "--vo=x11",
+            file};
 }
 
 struct RunFigures {
@@ -88,7 +100,8 @@ struct RunFigures {
 
 // The peak resident set of the process's whole life: the kernel's high-water
 // mark (VmHWM), as the reaped child's maximum resident set size.
-std::optional<double> ReapWithPeakMemoryMb(pid_t pid) {
+std::optional<double> ReapWithPeakMemoryMb(pid_t pid)
+{
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || usage.ru_maxrss <= 0) return std::nullopt;
@@ -98,7 +111,8 @@ std::optional<double> ReapWithPeakMemoryMb(pid_t pid) {
 
 class XWatch {
 public:
-    explicit XWatch(::Display* display) : m_display(display) {
+    explicit XWatch(::Display* display) : m_display(display)
+    {
         m_root = DefaultRootWindow(display);
         XSelectInput(display, m_root, SubstructureNotifyMask);
         m_protocols = XInternAtom(display, "WM_PROTOCOLS", False);
@@ -109,7 +123,8 @@ public:
     int Fd() const { return ConnectionNumber(m_display); }
 
     // The dialog of `pid` when a map of it is among the events waiting.
-    std::optional<Window> TakeDialogMap(pid_t pid) {
+    std::optional<Window> TakeDialogMap(pid_t pid)
+    {
         std::optional<Window> found;
         while (XPending(m_display)) {
             XEvent event;
@@ -121,7 +136,8 @@ public:
     }
 
     // What a window manager sends when the user closes the window.
-    void RequestClose(Window window) {
+    void RequestClose(Window window)
+    {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
@@ -134,7 +150,8 @@ public:
     }
 
 private:
-    bool IsDialogOf(Window window, pid_t pid) {
+    bool IsDialogOf(Window window, pid_t pid)
+    {
         char* name = nullptr;
         const bool titled = XFetchName(m_display, window, &name) && name && std::strcmp(name, kDialogTitle) == 0;
         if (name) XFree(name);
@@ -145,8 +162,8 @@ private:
         unsigned long after = 0;
         unsigned char* data = nullptr;
         bool ours = true;  // a window without the property is taken as the one being watched
-        if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                               &after, &data) == Success &&
+        if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
             data && count == 1 && format == 32)
             ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
         if (data) XFree(data);
@@ -160,7 +177,8 @@ private:
     Atom m_pidAtom;
 };
 
-pid_t Launch(const std::vector<std::string>& arguments, int captureWriteFd) {
+pid_t Launch(const std::vector<std::string>& arguments, int captureWriteFd)
+{
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -178,19 +196,22 @@ pid_t Launch(const std::vector<std::string>& arguments, int captureWriteFd) {
 }
 
 // Leaves the ended child to be reaped with its figures.
-bool HasExited(pid_t pid) {
+bool HasExited(pid_t pid)
+{
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-bool DrainCapture(int fd) {
+bool DrainCapture(int fd)
+{
     char buffer[65536];
     bool any = false;
     while (::read(fd, buffer, sizeof buffer) > 0) any = true;
     return any;
 }
 
-RunFigures RunOnce(XWatch& display, const Program& program, const std::string& file) {
+RunFigures RunOnce(XWatch& display, const Program& program, const std::string& file)
+{
     RunFigures figures;
     int capture[2];
     if (::pipe2(capture, O_CLOEXEC) != 0) return figures;
@@ -213,7 +234,8 @@ RunFigures RunOnce(XWatch& display, const Program& program, const std::string& f
         const Clock::time_point now = Clock::now();
         const bool readyToClose = (audioAt || !expectsAudio) && (dialog || !program.isPlayer);
         const Clock::time_point playedFrom = audioAt.value_or(start);
-        if (!closeSentAt && (now - start > kRunDeadline || (readyToClose && now - playedFrom >= kPlayAfterFirstAudio))) {
+        if (!closeSentAt &&
+            (now - start > kRunDeadline || (readyToClose && now - playedFrom >= kPlayAfterFirstAudio))) {
             closeSentAt = now;
             if (program.isPlayer && dialog) display.RequestClose(*dialog);
             else ::kill(pid, SIGTERM);
@@ -244,7 +266,8 @@ RunFigures RunOnce(XWatch& display, const Program& program, const std::string& f
 // A private virtual display, so that nothing else maps windows on it.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    VirtualDisplay()
+    {
         int ready[2];
         if (::pipe(ready) != 0) return;
         m_pid = ::fork();
@@ -264,7 +287,8 @@ public:
         ::close(ready[0]);
         if (got > 0) m_name = ":" + std::to_string(std::atoi(number));
     }
-    ~VirtualDisplay() {
+    ~VirtualDisplay()
+    {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
@@ -277,7 +301,8 @@ private:
     std::string m_name;
 };
 
-std::string FindProgram(const char* name) {
+std::string FindProgram(const char* name)
+{
     for (const char* directory : {"/usr/bin", "/usr/local/bin", "/bin"}) {
         const std::string path = std::string(directory) + "/" + name;
         if (::access(path.c_str(), X_OK) == 0) return path;
@@ -290,7 +315,8 @@ struct Samples {
     int runs = 0;
 };
 
-void Add(Samples& samples, const RunFigures& figures) {
+void Add(Samples& samples, const RunFigures& figures)
+{
     ++samples.runs;
     if (figures.audioMs) samples.audio.push_back(*figures.audioMs);
     if (figures.mapMs) samples.map.push_back(*figures.mapMs);
@@ -298,14 +324,16 @@ void Add(Samples& samples, const RunFigures& figures) {
     if (figures.closeMs) samples.close.push_back(*figures.closeMs);
 }
 
-void PrintLoad(const char* when) {
+void PrintLoad(const char* when)
+{
     double load[3] = {};
     if (::getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <player> <media directory> [rounds] [earlier player]\n", argv[0]);
         return 2;

@@ -28,19 +28,22 @@ class UiThreadHost final : public platform::VideoWindowHost {
 public:
     explicit UiThreadHost(std::thread::id uiThread) : m_uiThread(uiThread) {}
 
-    std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override {
+    std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override
+    {
         return OnUiThread<std::uintptr_t>([&]() -> std::uintptr_t {
             platform::VideoWindowHost* host = platform::GetVideoWindowHost();
             return host ? host->CreateVideoWindow(title, width, height) : 0;
         });
     }
-    void ShowVideoWindow(std::uintptr_t handle) override {
+    void ShowVideoWindow(std::uintptr_t handle) override
+    {
         OnUiThread<int>([&] {
             if (platform::VideoWindowHost* host = platform::GetVideoWindowHost()) host->ShowVideoWindow(handle);
             return 0;
         });
     }
-    void DestroyVideoWindow(std::uintptr_t handle) override {
+    void DestroyVideoWindow(std::uintptr_t handle) override
+    {
         OnUiThread<int>([&] {
             if (platform::VideoWindowHost* host = platform::GetVideoWindowHost()) host->DestroyVideoWindow(handle);
             return 0;
@@ -48,7 +51,8 @@ public:
     }
 
     // UI thread: runs the calls handed over until `done` holds.
-    void RunCallsUntil(const std::function<bool()>& done) {
+    void RunCallsUntil(const std::function<bool()>& done)
+    {
         std::unique_lock lock(m_mutex);
         while (true) {
             while (!m_calls.empty()) {
@@ -64,14 +68,16 @@ public:
     }
 
     // Wakes the UI thread to look at its condition again.
-    void Notify() {
+    void Notify()
+    {
         std::lock_guard lock(m_mutex);
         m_changed.notify_all();
     }
 
 private:
     template <typename Result>
-    Result OnUiThread(const std::function<Result()>& call) {
+    Result OnUiThread(const std::function<Result()>& call)
+    {
         if (std::this_thread::get_id() == m_uiThread) return call();
         std::packaged_task<Result()> task(call);
         std::future<Result> result = task.get_future();
@@ -98,13 +104,15 @@ struct EarlyOpen {
     EarlyOpenResult result;
 };
 
-EarlyOpen*& Current() {
+EarlyOpen*& Current()
+{
     static EarlyOpen* current = nullptr;
     return current;
 }
 
 // The worker writes no failure line: the open that takes its result does, on the UI thread.
-void OpenOnWorker(EarlyOpen& early) {
+void OpenOnWorker(EarlyOpen& early)
+{
     EarlyOpenResult result;
     if (gst_init_check(nullptr, nullptr, nullptr) && !early.path.empty()) {
         const auto uri = LocalFileUri(early.path.c_str());
@@ -123,7 +131,8 @@ void OpenOnWorker(EarlyOpen& early) {
 }
 
 // UI thread: the ended early open, taken out of reach of any later call.
-std::unique_ptr<EarlyOpen> FinishEarlyOpen() {
+std::unique_ptr<EarlyOpen> FinishEarlyOpen()
+{
     std::unique_ptr<EarlyOpen> early(Current());
     Current() = nullptr;
     if (!early) return nullptr;
@@ -137,14 +146,16 @@ std::unique_ptr<EarlyOpen> FinishEarlyOpen() {
 
 // The host outlives every device made with it: devices hold on to it, and the
 // last of them may be closed as the program exits.
-void KeepHost(std::unique_ptr<UiThreadHost> host) {
+void KeepHost(std::unique_ptr<UiThreadHost> host)
+{
     static auto* const kept = new std::vector<std::unique_ptr<UiThreadHost>>;
     kept->push_back(std::move(host));
 }
 
 }  // namespace
 
-EarlyOpenResult TakeEarlyOpen(const char* path) {
+EarlyOpenResult TakeEarlyOpen(const char* path)
+{
     std::unique_ptr<EarlyOpen> early = FinishEarlyOpen();
     if (!early) return {};
     EarlyOpenResult result = std::move(early->result);
@@ -157,7 +168,8 @@ EarlyOpenResult TakeEarlyOpen(const char* path) {
 
 namespace sonvara::platform {
 
-void BeginOpeningEarly(const char* path) {
+void BeginOpeningEarly(const char* path)
+{
     using gst::Current;
     if (Current()) return;
     auto* early = new gst::EarlyOpen;

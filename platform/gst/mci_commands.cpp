@@ -21,22 +21,26 @@ struct DeviceTable {
     MCIDEVICEID lastId = 0;  // ids are never reused within a run
 };
 
-DeviceTable& Devices() {
+DeviceTable& Devices()
+{
     static DeviceTable table;
     return table;
 }
 
-bool GStreamerReady() {
+bool GStreamerReady()
+{
     static const bool kInitialised = gst_init_check(nullptr, nullptr, nullptr);
     return kInitialised;
 }
 
 template <typename Block>
-Block* BlockOf(DWORD_PTR param) {
+Block* BlockOf(DWORD_PTR param)
+{
     return reinterpret_cast<Block*>(param);
 }
 
-MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block) {
+MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block)
+{
     if (!block) return MCIERR_NULL_PARAMETER_BLOCK;
     block->wDeviceID = 0;
     if (!(flags & MCI_OPEN_ELEMENT) || !block->lpstrElementName) return MCIERR_MISSING_PARAMETER;
@@ -67,13 +71,15 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block) {
     return 0;
 }
 
-MCIERROR SetTimeFormat(DWORD_PTR flags, const MCI_SET_PARMS* block) {
+MCIERROR SetTimeFormat(DWORD_PTR flags, const MCI_SET_PARMS* block)
+{
     if (!(flags & MCI_SET_TIME_FORMAT)) return MCIERR_MISSING_PARAMETER;
     if (!block) return MCIERR_NULL_PARAMETER_BLOCK;
     return block->dwTimeFormat == MCI_FORMAT_MILLISECONDS ? 0 : MCIERR_BAD_TIME_FORMAT;
 }
 
-MCIERROR Status(MediaDevice& device, DWORD_PTR flags, MCI_STATUS_PARMS* block) {
+MCIERROR Status(MediaDevice& device, DWORD_PTR flags, MCI_STATUS_PARMS* block)
+{
     if (!block) return MCIERR_NULL_PARAMETER_BLOCK;
     if (!(flags & MCI_STATUS_ITEM)) return MCIERR_MISSING_PARAMETER;
     switch (block->dwItem) {
@@ -84,12 +90,14 @@ MCIERROR Status(MediaDevice& device, DWORD_PTR flags, MCI_STATUS_PARMS* block) {
     }
 }
 
-MCIERROR Play(MediaDevice& device, DWORD_PTR flags) {
+MCIERROR Play(MediaDevice& device, DWORD_PTR flags)
+{
     if (flags & (MCI_FROM | MCI_TO | MCI_WAIT)) return MCIERR_UNSUPPORTED_FUNCTION;
     return device.Play() ? 0 : MCIERR_HARDWARE;
 }
 
-MCIERROR Seek(MediaDevice& device, DWORD_PTR flags, const MCI_SEEK_PARMS* block) {
+MCIERROR Seek(MediaDevice& device, DWORD_PTR flags, const MCI_SEEK_PARMS* block)
+{
     const DWORD_PTR targets = flags & (MCI_SEEK_TO_START | MCI_TO);
     if (!targets) return MCIERR_MISSING_PARAMETER;
     if (targets & (targets - 1)) return MCIERR_FLAGS_NOT_COMPATIBLE;
@@ -102,7 +110,8 @@ MCIERROR Seek(MediaDevice& device, DWORD_PTR flags, const MCI_SEEK_PARMS* block)
     return 0;
 }
 
-bool IsKnownCommand(UINT message) {
+bool IsKnownCommand(UINT message)
+{
     switch (message) {
     case MCI_OPEN:
     case MCI_CLOSE:
@@ -118,7 +127,8 @@ bool IsKnownCommand(UINT message) {
 
 }  // namespace
 
-MCIERROR mciSendCommandA(MCIDEVICEID deviceId, UINT message, DWORD_PTR flags, DWORD_PTR param) {
+MCIERROR mciSendCommandA(MCIDEVICEID deviceId, UINT message, DWORD_PTR flags, DWORD_PTR param)
+{
     if (!IsKnownCommand(message)) return MCIERR_UNRECOGNIZED_COMMAND;
     if (message == MCI_OPEN) return OpenElement(flags, BlockOf<MCI_OPEN_PARMSA>(param));
 

@@ -20,12 +20,14 @@ constexpr GstClockTime kPauseTimeoutNs = 500 * GST_MSECOND;
 // Longer than the distance between key frames in common MPEG video, about half a second.
 constexpr GstClockTime kKeyFrameIntervalNs = 1000 * GST_MSECOND;
 
-std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title, platform::VideoWindowHost* host) {
+std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title, platform::VideoWindowHost* host)
+{
     if (!host) return nullptr;
     return std::make_unique<VideoWindow>(*host, title);
 }
 
-std::string LocalPath(const std::string& uri) {
+std::string LocalPath(const std::string& uri)
+{
     gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
     if (!path) return {};
     std::string result(path);
@@ -36,7 +38,8 @@ std::string LocalPath(const std::string& uri) {
 }  // namespace
 
 std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std::string& title,
-                                               platform::VideoWindowHost* windowHost) {
+                                               platform::VideoWindowHost* windowHost)
+{
     const std::string path = LocalPath(uri);
     std::unique_ptr<MidiSource> midi;
     if (IsMidiFile(path)) {
@@ -72,14 +75,17 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std
 }
 
 MediaDevice::MediaDevice(std::string uri, std::unique_ptr<VideoWindow> window, std::unique_ptr<MidiSource> midi)
-    : m_uri(std::move(uri)), m_window(std::move(window)), m_midi(std::move(midi)) {}
+    : m_uri(std::move(uri)), m_window(std::move(window)), m_midi(std::move(midi))
+{}
 
-MediaDevice::~MediaDevice() {
+MediaDevice::~MediaDevice()
+{
     if (m_window) m_window->StopAnswering();
     TearDownPipeline();
 }
 
-bool MediaDevice::BuildPipeline() {
+bool MediaDevice::BuildPipeline()
+{
     const Playbin playbin = MakePlaybin(m_uri, m_midi.get());
     m_pipeline = playbin.pipeline;
     if (!m_pipeline) return false;
@@ -106,7 +112,8 @@ bool MediaDevice::BuildPipeline() {
     return true;
 }
 
-void MediaDevice::TearDownPipeline() {
+void MediaDevice::TearDownPipeline()
+{
     m_seekSeqnum = GST_SEQNUM_INVALID;
     m_queuedTargetMs.reset();
     if (!m_pipeline) return;
@@ -117,7 +124,8 @@ void MediaDevice::TearDownPipeline() {
 
 bool MediaDevice::EnsurePipeline() { return m_pipeline || BuildPipeline(); }
 
-bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
+bool MediaDevice::SeekPipeline(std::uint32_t targetMs)
+{
     const GstClockTime targetNs = m_startOffsetNs + MsToNanoseconds(targetMs);
     // Not held at the start offset: the pack whose clock is the first timestamp
     // may already lie past the first packets.
@@ -130,7 +138,8 @@ bool MediaDevice::SeekPipeline(std::uint32_t targetMs) {
     return m_pipeline != nullptr;
 }
 
-bool MediaDevice::StartSeek(GstClockTime streamTargetNs) {
+bool MediaDevice::StartSeek(GstClockTime streamTargetNs)
+{
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     GstEvent* seek = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                                         static_cast<gint64>(streamTargetNs), GST_SEEK_TYPE_NONE, 0);
@@ -144,7 +153,8 @@ bool MediaDevice::StartSeek(GstClockTime streamTargetNs) {
 }
 
 // A seek that finished after its wait hands over to the target queued meanwhile.
-void MediaDevice::OnSeekLanded() {
+void MediaDevice::OnSeekLanded()
+{
     m_seekSeqnum = GST_SEQNUM_INVALID;
     if (!m_queuedTargetMs) {
         m_asyncDone = true;
@@ -159,7 +169,8 @@ void MediaDevice::OnSeekLanded() {
 // which leaves out the stream's lead-in, and seeks are sent short of their
 // target there; the sinks step over the rest. A step that does not finish
 // leaves the pipeline where the seek put it.
-void MediaDevice::StepOnTo(GstClockTime targetNs) {
+void MediaDevice::StepOnTo(GstClockTime targetNs)
+{
     const auto landedNs = QueryPosition(m_pipeline);
     if (!landedNs || *landedNs + GST_MSECOND > targetNs) return;
     const GstClockTime shortfallNs = targetNs - *landedNs;
@@ -168,12 +179,14 @@ void MediaDevice::StepOnTo(GstClockTime targetNs) {
         WaitFor(m_stepDone, kSeekTimeoutNs);
 }
 
-bool MediaDevice::WaitForAsyncDone(GstClockTime timeoutNs) {
+bool MediaDevice::WaitForAsyncDone(GstClockTime timeoutNs)
+{
     m_asyncDone = false;
     return WaitFor(m_asyncDone, timeoutNs);
 }
 
-bool MediaDevice::WaitFor(const bool& done, GstClockTime timeoutNs) {
+bool MediaDevice::WaitFor(const bool& done, GstClockTime timeoutNs)
+{
     const GstClockTime deadline = gst_util_get_timestamp() + timeoutNs;
     while (m_pipeline && !done) {
         const GstClockTime now = gst_util_get_timestamp();
@@ -188,7 +201,8 @@ bool MediaDevice::WaitFor(const bool& done, GstClockTime timeoutNs) {
     return m_pipeline && done;
 }
 
-void MediaDevice::DrainBus() {
+void MediaDevice::DrainBus()
+{
     while (m_pipeline) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
         GstMessage* message = gst_bus_pop(bus);
@@ -199,7 +213,8 @@ void MediaDevice::DrainBus() {
     }
 }
 
-void MediaDevice::HandleMessage(GstMessage* message) {
+void MediaDevice::HandleMessage(GstMessage* message)
+{
     if (m_window && m_window->HandleRequest(message)) return;
     NoteOpenFailure(message);
     switch (GST_MESSAGE_TYPE(message)) {
@@ -207,27 +222,21 @@ void MediaDevice::HandleMessage(GstMessage* message) {
         if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline)) break;
         // playbin gives its ASYNC_DONE a number of its own, taken when it posts
         // it: the seek's comes after the seek was made, one left over before.
-        if (!SeekInFlight())
-            m_asyncDone = true;
-        else if (gst_util_seqnum_compare(gst_message_get_seqnum(message), m_seekSeqnum) > 0)
-            OnSeekLanded();
+        if (!SeekInFlight()) m_asyncDone = true;
+        else if (gst_util_seqnum_compare(gst_message_get_seqnum(message), m_seekSeqnum) > 0) OnSeekLanded();
         break;
-    case GST_MESSAGE_STEP_DONE:
-        m_stepDone = true;
-        break;
+    case GST_MESSAGE_STEP_DONE: m_stepDone = true; break;
     case GST_MESSAGE_EOS:
         // One posted before a seek flushed the stream ends nothing.
         if (!SeekInFlight()) EnterEnd();
         break;
-    case GST_MESSAGE_ERROR:
-        Fail();
-        break;
-    default:
-        break;
+    case GST_MESSAGE_ERROR: Fail(); break;
+    default: break;
     }
 }
 
-void MediaDevice::EnterEnd() {
+void MediaDevice::EnterEnd()
+{
     m_playing = false;
     m_atEnd = true;
     m_positionMs = m_lengthMs;
@@ -236,12 +245,14 @@ void MediaDevice::EnterEnd() {
 
 // A pipeline that posted an error may no longer answer: it is dropped, the
 // device stays stopped where it was and is rebuilt when asked to play or seek.
-void MediaDevice::Fail() {
+void MediaDevice::Fail()
+{
     m_playing = false;
     TearDownPipeline();
 }
 
-std::uint32_t MediaDevice::PositionMs() {
+std::uint32_t MediaDevice::PositionMs()
+{
     // While a seek is on its way the pipeline still tells the old position.
     if (!m_playing || !m_pipeline || SeekInFlight()) return m_positionMs;
     if (const auto streamNs = QueryPosition(m_pipeline)) {
@@ -252,7 +263,8 @@ std::uint32_t MediaDevice::PositionMs() {
     return m_positionMs;
 }
 
-bool MediaDevice::Play() {
+bool MediaDevice::Play()
+{
     if (m_atEnd) return true;
     if (!m_pipeline) {
         if (!BuildPipeline() || (!SeekPipeline(m_positionMs) && !SeekInFlight())) {
@@ -270,14 +282,16 @@ bool MediaDevice::Play() {
     return true;
 }
 
-void MediaDevice::Stop() {
+void MediaDevice::Stop()
+{
     if (!m_playing) return;
     PositionMs();
     m_playing = false;
     if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
 }
 
-void MediaDevice::SeekTo(std::uint32_t targetMs) {
+void MediaDevice::SeekTo(std::uint32_t targetMs)
+{
     m_playing = false;
     if (targetMs >= m_lengthMs) {
         // Seeks close to the end of some streams break the pipeline, and at the
@@ -304,7 +318,8 @@ void MediaDevice::SeekTo(std::uint32_t targetMs) {
 
 // The pause finishes before the seek is sent, so that the only completion to
 // come is the seek's own.
-void MediaDevice::PauseSettled() {
+void MediaDevice::PauseSettled()
+{
     if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
         WaitForAsyncDone(kPauseTimeoutNs);
 }

@@ -65,20 +65,20 @@ private:
     void Fail();
 
     const std::string m_uri;
-    std::unique_ptr<VideoWindow> m_window;  // null when no host shows video windows
-    std::unique_ptr<MidiSource> m_midi;      // the sound of a MIDI file; null for other kinds
-    GstElement* m_pipeline = nullptr;        // null after a failure until rebuilt
-    GstClockTime m_streamStartNs = 0;        // stream time of the first timestamp, where playing begins
-    GstClockTime m_startOffsetNs = 0;        // stream time after the seek to the start
-    GstClockTime m_seekBackoffNs = 0;        // how far before its target a seek is sent, then stepped on
-    std::uint32_t m_lengthMs = 0;            // fixed at open
-    std::uint32_t m_positionMs = 0;          // the position while stopped; the last one read while playing
-    bool m_playing = false;                  // play was sent and neither stop, seek, end nor error came since
-    bool m_atEnd = false;                    // at the end: by end of stream or a seek to the length
-    bool m_asyncDone = false;                // set by HandleMessage for WaitForAsyncDone
-    guint32 m_seekSeqnum = GST_SEQNUM_INVALID;  // the seek sent and not landed yet
+    std::unique_ptr<VideoWindow> m_window;          // null when no host shows video windows
+    std::unique_ptr<MidiSource> m_midi;             // the sound of a MIDI file; null for other kinds
+    GstElement* m_pipeline = nullptr;               // null after a failure until rebuilt
+    GstClockTime m_streamStartNs = 0;               // stream time of the first timestamp, where playing begins
+    GstClockTime m_startOffsetNs = 0;               // stream time after the seek to the start
+    GstClockTime m_seekBackoffNs = 0;               // how far before its target a seek is sent, then stepped on
+    std::uint32_t m_lengthMs = 0;                   // fixed at open
+    std::uint32_t m_positionMs = 0;                 // the position while stopped; the last one read while playing
+    bool m_playing = false;                         // play was sent and neither stop, seek, end nor error came since
+    bool m_atEnd = false;                           // at the end: by end of stream or a seek to the length
+    bool m_asyncDone = false;                       // set by HandleMessage for WaitForAsyncDone
+    guint32 m_seekSeqnum = GST_SEQNUM_INVALID;      // the seek sent and not landed yet
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek in flight lands
-    bool m_stepDone = false;                 // set by HandleMessage for StepOnTo
+    bool m_stepDone = false;                        // set by HandleMessage for StepOnTo
 };
 
 }  // namespace sonvara::gst

@@ -15,7 +15,8 @@
 namespace sonvara::gst {
 namespace {
 
-const char* ReasonOfOpenError(int error) {
+const char* ReasonOfOpenError(int error)
+{
     switch (error) {
     case ENOENT:
     case ENOTDIR: return "no such file";
@@ -26,7 +27,8 @@ const char* ReasonOfOpenError(int error) {
 }
 
 // Notes why the file cannot be played when it cannot.
-bool IsReadableMediaFile(const char* path) {
+bool IsReadableMediaFile(const char* path)
+{
     // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -51,7 +53,8 @@ bool IsReadableMediaFile(const char* path) {
 
 }  // namespace
 
-std::optional<std::string> LocalFileUri(const char* path) {
+std::optional<std::string> LocalFileUri(const char* path)
+{
     if (!path || !*path || !IsReadableMediaFile(path)) return std::nullopt;
     gchar* uri = gst_filename_to_uri(path, nullptr);
     if (!uri) return std::nullopt;

@@ -26,19 +26,22 @@ struct TempoChange {
     std::uint32_t microsecondsPerQuarter;
 };
 
-std::uint32_t BigEndian(Bytes bytes, std::size_t at, int count) {
+std::uint32_t BigEndian(Bytes bytes, std::size_t at, int count)
+{
     std::uint32_t value = 0;
     for (int i = 0; i < count; ++i) value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
     return value;
 }
 
-bool HasTag(Bytes bytes, std::size_t at, std::string_view tag) {
+bool HasTag(Bytes bytes, std::size_t at, std::string_view tag)
+{
     return std::equal(tag.begin(), tag.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
                       [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 // Reads a variable-length number at `at`, moving past it; nothing when the track ends inside it.
-std::optional<std::uint32_t> VariableLength(Bytes track, std::size_t& at) {
+std::optional<std::uint32_t> VariableLength(Bytes track, std::size_t& at)
+{
     std::uint32_t value = 0;
     for (int i = 0; i < kLongestVariableLength; ++i) {
         if (at >= track.size()) return std::nullopt;
@@ -49,14 +52,16 @@ std::optional<std::uint32_t> VariableLength(Bytes track, std::size_t& at) {
     return value;
 }
 
-std::size_t ChannelDataBytes(std::uint8_t status) {
+std::size_t ChannelDataBytes(std::uint8_t status)
+{
     const std::uint8_t kind = status & 0xF0;
     return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
 }
 
 // Walks one track: collects its tempo changes and answers the tick of its last
 // event. A track cut short ends at the last event read whole.
-std::optional<std::uint32_t> ReadTrack(Bytes track, std::vector<TempoChange>& tempos) {
+std::optional<std::uint32_t> ReadTrack(Bytes track, std::vector<TempoChange>& tempos)
+{
     std::size_t at = 0;
     std::uint64_t tick = 0;
     std::uint64_t lastWholeTick = 0;
@@ -106,7 +111,8 @@ std::optional<std::uint32_t> ReadTrack(Bytes track, std::vector<TempoChange>& te
 
 }  // namespace
 
-std::optional<MidiSong> MidiSong::Read(Bytes file) {
+std::optional<MidiSong> MidiSong::Read(Bytes file)
+{
     if (file.size() < kChunkHeaderBytes + kHeaderBodyBytes || !HasTag(file, 0, "MThd")) return std::nullopt;
     const std::uint32_t headerBytes = BigEndian(file, 4, 4);
     if (headerBytes < kHeaderBodyBytes || headerBytes > file.size() - kChunkHeaderBytes) return std::nullopt;
@@ -150,25 +156,30 @@ std::optional<MidiSong> MidiSong::Read(Bytes file) {
 }
 
 MidiSong::MidiSong(std::uint16_t ticksPerQuarter, std::vector<TempoSpan> tempos, std::uint32_t lastTick)
-    : m_ticksPerQuarter(ticksPerQuarter), m_tempos(std::move(tempos)), m_lastTick(lastTick) {}
+    : m_ticksPerQuarter(ticksPerQuarter), m_tempos(std::move(tempos)), m_lastTick(lastTick)
+{}
 
-const MidiSong::TempoSpan& MidiSong::SpanAtTick(std::uint32_t tick) const {
+const MidiSong::TempoSpan& MidiSong::SpanAtTick(std::uint32_t tick) const
+{
     const auto after = std::upper_bound(m_tempos.begin(), m_tempos.end(), tick,
                                         [](std::uint32_t t, const TempoSpan& span) { return t < span.tick; });
     return *(after - 1);
 }
 
-std::uint64_t MidiSong::MicrosecondsAt(std::uint32_t tick) const {
+std::uint64_t MidiSong::MicrosecondsAt(std::uint32_t tick) const
+{
     const TempoSpan& span = SpanAtTick(tick);
     return (span.startScaled + std::uint64_t{tick - span.tick} * span.microsecondsPerQuarter) / m_ticksPerQuarter;
 }
 
-std::uint32_t MidiSong::LengthMs() const {
+std::uint32_t MidiSong::LengthMs() const
+{
     return static_cast<std::uint32_t>(
         std::min<std::uint64_t>(MicrosecondsAt(m_lastTick) / kMicrosecondsPerMs, UINT32_MAX));
 }
 
-std::uint32_t MidiSong::TickAt(std::uint64_t microseconds) const {
+std::uint32_t MidiSong::TickAt(std::uint64_t microseconds) const
+{
     // Kept exact: microseconds times ticks per quarter stay far below 2^64 for any 32-bit millisecond time.
     const std::uint64_t scaled = microseconds * m_ticksPerQuarter;
     const auto after = std::upper_bound(m_tempos.begin(), m_tempos.end(), scaled,

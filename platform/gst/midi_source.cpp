@@ -16,13 +16,27 @@ namespace sonvara::gst {
 
 // fluidsynth and the many libraries it brings are loaded when the first MIDI
 // file opens: a run that plays no MIDI pays neither their memory nor their time.
-#define SONVARA_FLUID_FUNCTIONS(X)                                                                      \
-    X(fluid_set_log_function)                                                                           \
-    X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) X(fluid_settings_setstr)    \
-    X(fluid_settings_setnum) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload)             \
-    X(fluid_synth_write_s16) X(fluid_synth_system_reset) X(fluid_synth_all_sounds_off)                  \
-    X(new_fluid_player) X(delete_fluid_player) X(fluid_player_add_mem) X(fluid_player_play)             \
-    X(fluid_player_stop) X(fluid_player_seek) X(fluid_player_get_status) X(fluid_player_get_total_ticks)
+#define SONVARA_FLUID_FUNCTIONS(X) \
+    X(fluid_set_log_function)      \
+    X(new_fluid_settings)          \
+    X(delete_fluid_settings)       \
+    X(fluid_settings_setint)       \
+    X(fluid_settings_setstr)       \
+    X(fluid_settings_setnum)       \
+    X(new_fluid_synth)             \
+    X(delete_fluid_synth)          \
+    X(fluid_synth_sfload)          \
+    X(fluid_synth_write_s16)       \
+    X(fluid_synth_system_reset)    \
+    X(fluid_synth_all_sounds_off)  \
+    X(new_fluid_player)            \
+    X(delete_fluid_player)         \
+    X(fluid_player_add_mem)        \
+    X(fluid_player_play)           \
+    X(fluid_player_stop)           \
+    X(fluid_player_seek)           \
+    X(fluid_player_get_status)     \
+    X(fluid_player_get_total_ticks)
 
 struct FluidSynthApi {
 #define SONVARA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
@@ -41,14 +55,15 @@ constexpr const char* kSampleCaps = "audio/x-raw,format=S16LE,layout=interleaved
 
 constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
 
-std::optional<FluidSynthApi> LoadFluidSynth() {
+std::optional<FluidSynthApi> LoadFluidSynth()
+{
     // Never unloaded: its libraries may keep threads and handlers of their own.
     void* library = dlopen(kFluidSynthLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!library) return std::nullopt;
     FluidSynthApi api;
     bool complete = true;
-#define SONVARA_FLUID_LOAD(name)                                                  \
-    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name));       \
+#define SONVARA_FLUID_LOAD(name)                                           \
+    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
     complete = complete && api.name != nullptr;
     SONVARA_FLUID_FUNCTIONS(SONVARA_FLUID_LOAD)
 #undef SONVARA_FLUID_LOAD
@@ -59,12 +74,14 @@ std::optional<FluidSynthApi> LoadFluidSynth() {
     return api;
 }
 
-const FluidSynthApi* FluidSynth() {
+const FluidSynthApi* FluidSynth()
+{
     static const std::optional<FluidSynthApi> kApi = LoadFluidSynth();
     return kApi ? &*kApi : nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path)
+{
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size > kLargestMidiFileBytes) return std::nullopt;
@@ -75,22 +92,26 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path) 
     return bytes;
 }
 
-bool SoundFontInstalled() {
+bool SoundFontInstalled()
+{
     std::error_code error;
     return std::filesystem::exists(kSoundFontPath, error);
 }
 
-GstClockTime FramesToNanoseconds(std::uint64_t frames) {
+GstClockTime FramesToNanoseconds(std::uint64_t frames)
+{
     return gst_util_uint64_scale_int(frames, GST_SECOND, kSampleRateHz);
 }
 
-std::uint64_t NanosecondsToFramesRoundingUp(GstClockTime ns) {
+std::uint64_t NanosecondsToFramesRoundingUp(GstClockTime ns)
+{
     return gst_util_uint64_scale_int_ceil(ns, kSampleRateHz, GST_SECOND);
 }
 
 }  // namespace
 
-bool IsMidiFile(const std::string& path) {
+bool IsMidiFile(const std::string& path)
+{
     std::array<char, 4> magic{};
     std::ifstream file(path, std::ios::binary);
     file.read(magic.data(), magic.size());
@@ -98,7 +119,8 @@ bool IsMidiFile(const std::string& path) {
            std::string_view(magic.data(), magic.size()) == "MThd";
 }
 
-std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path) {
+std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path)
+{
     auto file = ReadWholeFile(path);
     if (!file) return nullptr;
     auto song = MidiSong::Read(*file);
@@ -110,12 +132,11 @@ std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path) {
 }
 
 MidiSource::MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song)
-    : m_fluid(fluid),
-      m_file(std::move(file)),
-      m_song(song),
-      m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND) {}
+    : m_fluid(fluid), m_file(std::move(file)), m_song(song), m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND)
+{}
 
-MidiSource::~MidiSource() {
+MidiSource::~MidiSource()
+{
     if (m_player) {
         m_fluid.fluid_player_stop(m_player);
         m_fluid.delete_fluid_player(m_player);
@@ -125,7 +146,8 @@ MidiSource::~MidiSource() {
     if (m_settings) m_fluid.delete_fluid_settings(m_settings);
 }
 
-bool MidiSource::StartSynth() {
+bool MidiSource::StartSynth()
+{
     m_settings = m_fluid.new_fluid_settings();
     if (!m_settings) return false;
     // Only the presets a tune plays are read from the soundfont; the player's
@@ -140,11 +162,12 @@ bool MidiSource::StartSynth() {
     // The player reads its file when the synth first calls it: a file it cannot read ends it there.
     std::array<std::int16_t, kSynthBlockFrames * kChannels> discarded{};
     m_fluid.fluid_synth_write_s16(m_synth, kSynthBlockFrames, discarded.data(), 0, kChannels, discarded.data(), 1,
-                          kChannels);
+                                  kChannels);
     return m_fluid.fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING || m_song.LastTick() == 0;
 }
 
-void MidiSource::Attach(GstElement* element) {
+void MidiSource::Attach(GstElement* element)
+{
     GstAppSrc* appsrc = GST_APP_SRC(element);
     GstCaps* caps = gst_caps_from_string(kSampleCaps);
     g_object_set(appsrc, "caps", caps, "format", GST_FORMAT_TIME, "stream-type", GST_APP_STREAM_TYPE_SEEKABLE,
@@ -157,16 +180,19 @@ void MidiSource::Attach(GstElement* element) {
     SeekTo(0);
 }
 
-gboolean MidiSource::OnSeekData(GstAppSrc*, guint64 offsetNs, gpointer self) {
+gboolean MidiSource::OnSeekData(GstAppSrc*, guint64 offsetNs, gpointer self)
+{
     static_cast<MidiSource*>(self)->SeekTo(offsetNs);
     return TRUE;
 }
 
-void MidiSource::OnNeedData(GstAppSrc* appsrc, guint, gpointer self) {
+void MidiSource::OnNeedData(GstAppSrc* appsrc, guint, gpointer self)
+{
     static_cast<MidiSource*>(self)->PushNextBlock(appsrc);
 }
 
-void MidiSource::SeekTo(GstClockTime offsetNs) {
+void MidiSource::SeekTo(GstClockTime offsetNs)
+{
     const std::lock_guard lock(m_mutex);
     m_segmentStartNs = std::min(offsetNs, m_lengthNs);
     m_framesSinceStart = 0;
@@ -177,7 +203,8 @@ void MidiSource::SeekTo(GstClockTime offsetNs) {
 // on. Its seek replays the events before the target silently, but leaves out
 // those at the target when it has passed them already: so it is sent one tick
 // early, and the start is a fresh player.
-void MidiSource::ApplyPendingSeek() {
+void MidiSource::ApplyPendingSeek()
+{
     if (!m_seekTick) return;
     const std::uint32_t tick = *m_seekTick;
     m_seekTick.reset();
@@ -190,7 +217,8 @@ void MidiSource::ApplyPendingSeek() {
     if (m_fluid.fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) m_fluid.fluid_player_play(m_player);
 }
 
-bool MidiSource::StartPlayer() {
+bool MidiSource::StartPlayer()
+{
     if (m_player) {
         m_fluid.fluid_player_stop(m_player);
         m_fluid.delete_fluid_player(m_player);
@@ -203,7 +231,8 @@ bool MidiSource::StartPlayer() {
            m_fluid.fluid_player_play(m_player) == FLUID_OK;
 }
 
-void MidiSource::PushNextBlock(GstAppSrc* appsrc) {
+void MidiSource::PushNextBlock(GstAppSrc* appsrc)
+{
     const std::lock_guard lock(m_mutex);
     const std::uint64_t segmentFrames = NanosecondsToFramesRoundingUp(m_lengthNs - m_segmentStartNs);
     if (m_framesSinceStart >= segmentFrames) {

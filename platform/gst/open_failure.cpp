@@ -17,14 +17,16 @@ constexpr const char* kTimedOut = "timed out";
 // For a failure no rule here explains; none is known to reach it.
 constexpr const char* kCannotBePlayed = "cannot be played";
 
-std::optional<std::string>& NotedReason() {
+std::optional<std::string>& NotedReason()
+{
     thread_local std::optional<std::string> reason;
     return reason;
 }
 
 // True when the message comes from one of the pipeline's sinks or from inside
 // one. The pipeline itself holds the sinks and does not count.
-bool IsFromASink(GstMessage* message) {
+bool IsFromASink(GstMessage* message)
+{
     for (GstObject* object = GST_MESSAGE_SRC(message); object && GST_OBJECT_PARENT(object);
          object = GST_OBJECT_PARENT(object)) {
         if (GST_IS_ELEMENT(object) && GST_OBJECT_FLAG_IS_SET(object, GST_ELEMENT_FLAG_SINK)) return true;
@@ -32,7 +34,8 @@ bool IsFromASink(GstMessage* message) {
     return false;
 }
 
-std::string ReasonOfResourceError(const GError& error) {
+std::string ReasonOfResourceError(const GError& error)
+{
     switch (error.code) {
     case GST_RESOURCE_ERROR_NOT_FOUND: return kNoSuchFile;
     case GST_RESOURCE_ERROR_OPEN_READ:
@@ -43,7 +46,8 @@ std::string ReasonOfResourceError(const GError& error) {
     }
 }
 
-std::string ReasonOfStreamError(const GError& error) {
+std::string ReasonOfStreamError(const GError& error)
+{
     switch (error.code) {
     case GST_STREAM_ERROR_CODEC_NOT_FOUND: return kNoDecoder;
     case GST_STREAM_ERROR_TYPE_NOT_FOUND: return "damaged file, or no medium at all";
@@ -56,7 +60,8 @@ std::string ReasonOfStreamError(const GError& error) {
     }
 }
 
-std::string ReasonOfError(GstMessage* message) {
+std::string ReasonOfError(GstMessage* message)
+{
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
     std::string reason;
@@ -76,7 +81,8 @@ std::string ReasonOfError(GstMessage* message) {
 }
 
 // Names the element that is missing, as GStreamer describes it ("Vorbis decoder").
-std::string ReasonOfMissingPlugin(GstMessage* message) {
+std::string ReasonOfMissingPlugin(GstMessage* message)
+{
     static const bool kDescriptionsReady = (gst_pb_utils_init(), true);
     (void)kDescriptionsReady;
     gchar* description = gst_missing_plugin_message_get_description(message);
@@ -87,11 +93,13 @@ std::string ReasonOfMissingPlugin(GstMessage* message) {
 
 }  // namespace
 
-void NoteOpenFailure(const std::string& reason) {
+void NoteOpenFailure(const std::string& reason)
+{
     if (!NotedReason()) NotedReason() = reason;
 }
 
-void NoteOpenFailure(GstMessage* message) {
+void NoteOpenFailure(GstMessage* message)
+{
     if (gst_is_missing_plugin_message(message)) {
         NoteOpenFailure(ReasonOfMissingPlugin(message));
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
@@ -99,7 +107,8 @@ void NoteOpenFailure(GstMessage* message) {
     }
 }
 
-void NoteStalledOpen(GstElement* pipeline) {
+void NoteStalledOpen(GstElement* pipeline)
+{
     GstBus* bus = gst_element_get_bus(pipeline);
     while (GstMessage* message = gst_bus_pop(bus)) {
         NoteOpenFailure(message);
@@ -113,7 +122,8 @@ std::optional<std::string> NotedOpenFailure() { return NotedReason(); }
 
 OpenReport::OpenReport(const char* path) : m_path(path) { NotedReason().reset(); }
 
-OpenReport::~OpenReport() {
+OpenReport::~OpenReport()
+{
     if (m_succeeded || !m_path || !*m_path) return;
     const std::string& reason = NotedReason() ? *NotedReason() : std::string(kCannotBePlayed);
     std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, m_path, reason.c_str());

@@ -13,7 +13,8 @@ namespace {
 // playbin hands this source to OnSourceSetup, which lets the MIDI source feed it.
 constexpr const char* kMidiSourceUri = "appsrc://";
 
-bool IsFromFactory(GstElement* element, const char* factoryName) {
+bool IsFromFactory(GstElement* element, const char* factoryName)
+{
     GstElementFactory* factory = gst_element_get_factory(element);
     return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
 }
@@ -21,7 +22,8 @@ bool IsFromFactory(GstElement* element, const char* factoryName) {
 // Runs on whichever thread adds the element; it touches only that element and
 // must not throw there, so an unreadable path counts as no soundfont. MIDI
 // inside other containers still reaches GStreamer's own synthesiser.
-void PinSoundFont(GstElement*, GstElement* element, gpointer) {
+void PinSoundFont(GstElement*, GstElement* element, gpointer)
+{
     static const bool kSoundFontInstalled = [] {
         std::error_code error;
         return std::filesystem::exists(kSoundFontPath, error);
@@ -30,13 +32,12 @@ void PinSoundFont(GstElement*, GstElement* element, gpointer) {
         g_object_set(element, "soundfont", kSoundFontPath, nullptr);
 }
 
-void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) {
-    static_cast<MidiSource*>(midi)->Attach(source);
-}
+void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) { static_cast<MidiSource*>(midi)->Attach(source); }
 
 }  // namespace
 
-Playbin MakePlaybin(const std::string& uri, MidiSource* midi) {
+Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
+{
     GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
     if (!pipeline) return {};
     gst_object_ref_sink(pipeline);

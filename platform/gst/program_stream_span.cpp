@@ -18,15 +18,16 @@ constexpr std::uint64_t kTimestampMask = (std::uint64_t{1} << 33) - 1;
 constexpr std::uint64_t kWrappedFrom = std::uint64_t{1} << 32;
 constexpr std::uint8_t kPackStart = 0xBA;
 constexpr std::size_t kStartCodeBytes = 4;
-constexpr std::size_t kPesHeaderBytes = 6;       // start code and packet length
+constexpr std::size_t kPesHeaderBytes = 6;  // start code and packet length
 constexpr std::size_t kMpeg1MaxStuffingBytes = 16;
 constexpr std::size_t kMpeg1PackBytes = 12;
-constexpr std::size_t kMpeg2PackBytes = 14;  // before its stuffing
+constexpr std::size_t kMpeg2PackBytes = 14;            // before its stuffing
 constexpr std::uint8_t kFirstPacketWithLength = 0xBB;  // the system header, then the streams
 
 using Bytes = std::span<const std::uint8_t>;
 
-bool IsStartCode(Bytes bytes, std::size_t at) {
+bool IsStartCode(Bytes bytes, std::size_t at)
+{
     return at + kStartCodeBytes <= bytes.size() && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1;
 }
 
@@ -34,26 +35,29 @@ bool IsStartCode(Bytes bytes, std::size_t at) {
 bool CarriesTimestamps(std::uint8_t streamId) { return streamId == 0xBD || (streamId >= 0xC0 && streamId <= 0xEF); }
 
 // The 33-bit timestamp with marker bits, as written in a PES header.
-std::uint64_t Timestamp33(const std::uint8_t* p) {
+std::uint64_t Timestamp33(const std::uint8_t* p)
+{
     return (((std::uint64_t{p[0]} >> 1) & 0x07u) << 30) | (std::uint64_t{p[1]} << 22) |
            ((std::uint64_t{p[2]} >> 1) << 15) | (std::uint64_t{p[3]} << 7) | (p[4] >> 1);
 }
 
 // The clock reference of a pack header starting at `at`, MPEG-1 or MPEG-2.
-std::optional<std::uint64_t> PackClockReference(Bytes bytes, std::size_t at) {
+std::optional<std::uint64_t> PackClockReference(Bytes bytes, std::size_t at)
+{
     const std::size_t field = at + kStartCodeBytes;
     if (field + 5 > bytes.size()) return std::nullopt;
     const std::uint8_t* p = bytes.data() + field;
     if ((p[0] & 0xF0) == 0x20) return Timestamp33(p);
     if ((p[0] & 0xC0) == 0x40)
         return (((std::uint64_t{p[0]} >> 3) & 0x07u) << 30) | ((std::uint64_t{p[0]} & 0x03u) << 28) |
-               (std::uint64_t{p[1]} << 20) | ((std::uint64_t{p[2]} >> 3) << 15) | ((std::uint64_t{p[2]} & 0x03u) << 13) |
-               (std::uint64_t{p[3]} << 5) | (p[4] >> 3);
+               (std::uint64_t{p[1]} << 20) | ((std::uint64_t{p[2]} >> 3) << 15) |
+               ((std::uint64_t{p[2]} & 0x03u) << 13) | (std::uint64_t{p[3]} << 5) | (p[4] >> 3);
     return std::nullopt;
 }
 
 // The presentation timestamp of the PES packet starting at `at`, if it has one.
-std::optional<std::uint64_t> PacketTimestamp(Bytes bytes, std::size_t at) {
+std::optional<std::uint64_t> PacketTimestamp(Bytes bytes, std::size_t at)
+{
     std::size_t p = at + kPesHeaderBytes;
     if (p + 3 > bytes.size()) return std::nullopt;
     if ((bytes[p] & 0xC0) == 0x80) {
@@ -77,13 +81,15 @@ struct Timestamps {
 };
 
 // The length field of a system header or PES packet starting at `at`.
-std::size_t PacketBytes(Bytes bytes, std::size_t at) {
+std::size_t PacketBytes(Bytes bytes, std::size_t at)
+{
     if (at + kPesHeaderBytes > bytes.size()) return kStartCodeBytes;
     return kPesHeaderBytes + ((std::size_t{bytes[at + 4]} << 8) | bytes[at + 5]);
 }
 
 // The bytes a pack header takes, MPEG-2 with its stuffing.
-std::size_t PackBytes(Bytes bytes, std::size_t at) {
+std::size_t PackBytes(Bytes bytes, std::size_t at)
+{
     const std::size_t field = at + kStartCodeBytes;
     if (field < bytes.size() && (bytes[field] & 0xC0) == 0x40)
         return field + 9 < bytes.size() ? kMpeg2PackBytes + (bytes[field + 9] & 0x07u) : kStartCodeBytes;
@@ -91,14 +97,16 @@ std::size_t PackBytes(Bytes bytes, std::size_t at) {
 }
 
 // Ticks after the clock reference; a timestamp just before it counts as 0.
-std::uint64_t TicksAfter(std::uint64_t clockReference, std::uint64_t timestamp) {
+std::uint64_t TicksAfter(std::uint64_t clockReference, std::uint64_t timestamp)
+{
     const std::uint64_t ticks = (timestamp - clockReference) & kTimestampMask;
     return ticks >= kWrappedFrom ? 0 : ticks;
 }
 
 // Walks from packet to packet, so that start codes inside a payload are skipped;
 // a window that starts inside a packet finds the next start code by itself.
-Timestamps ScanTimestamps(Bytes bytes) {
+Timestamps ScanTimestamps(Bytes bytes)
+{
     Timestamps found;
     std::optional<std::uint64_t> packClock;
     std::size_t at = 0;
@@ -126,7 +134,8 @@ Timestamps ScanTimestamps(Bytes bytes) {
     return found;
 }
 
-std::vector<std::uint8_t> ReadBytes(std::ifstream& file, std::uint64_t from, std::size_t count) {
+std::vector<std::uint8_t> ReadBytes(std::ifstream& file, std::uint64_t from, std::size_t count)
+{
     std::vector<std::uint8_t> bytes(count);
     file.seekg(static_cast<std::streamoff>(from));
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
@@ -139,7 +148,8 @@ std::uint64_t TicksToNanoseconds(std::uint64_t ticks) { return ticks * kNanoseco
 
 }  // namespace
 
-std::optional<ProgramStreamSpan> ProgramStreamSpanOf(Bytes head, Bytes tail) {
+std::optional<ProgramStreamSpan> ProgramStreamSpanOf(Bytes head, Bytes tail)
+{
     if (!IsStartCode(head, 0) || head[3] != kPackStart) return std::nullopt;
     const Timestamps first = ScanTimestamps(head);
     if (!first.clockReference || first.presentation.empty()) return std::nullopt;
@@ -159,7 +169,8 @@ std::optional<ProgramStreamSpan> ProgramStreamSpanOf(Bytes head, Bytes tail) {
                              TicksToNanoseconds(leadTicks)};
 }
 
-std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path) {
+std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path)
+{
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return std::nullopt;
     const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(file.tellg(), 0));

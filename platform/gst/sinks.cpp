@@ -22,7 +22,8 @@ struct SinkChoice {
     bool refused = false;
 };
 
-SinkChoice SinkFromEnvironment(const char* variable) {
+SinkChoice SinkFromEnvironment(const char* variable)
+{
     const char* description = std::getenv(variable);
     if (!description || !*description) return {};
     GError* error = nullptr;
@@ -36,7 +37,8 @@ SinkChoice SinkFromEnvironment(const char* variable) {
     return {sink, false};
 }
 
-GstElement* MakeDefaultVideoSink() {
+GstElement* MakeDefaultVideoSink()
+{
     const char* display = std::getenv("DISPLAY");
     if (display && *display) return MakeWindowSinkOnDemand();
     return MakeFakeVideoSink();
@@ -44,13 +46,15 @@ GstElement* MakeDefaultVideoSink() {
 
 }  // namespace
 
-GstElement* MakeFakeVideoSink() {
+GstElement* MakeFakeVideoSink()
+{
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     if (sink) g_object_set(sink, "sync", TRUE, nullptr);
     return sink;
 }
 
-std::optional<Sinks> MakeSinks() {
+std::optional<Sinks> MakeSinks()
+{
     const SinkChoice audio = SinkFromEnvironment(kAudioSinkVariable);
     if (audio.refused) return std::nullopt;
     const SinkChoice video = SinkFromEnvironment(kVideoSinkVariable);

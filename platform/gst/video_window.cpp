@@ -17,7 +17,8 @@ constexpr const char* kWindowRequestName = "sonvara-video-window-request";
 // The sink asks for its window while it takes its caps in, before they are its
 // own; the element feeding it already holds them. (The request itself comes
 // from playbin's playsink, which passes the window handle on.)
-void NaturalVideoSize(GstElement* sink, int& width, int& height) {
+void NaturalVideoSize(GstElement* sink, int& width, int& height)
+{
     GstPad* pad = gst_element_get_static_pad(sink, "sink");
     GstPad* peer = pad ? gst_pad_get_peer(pad) : nullptr;
     GstCaps* caps = peer ? gst_pad_get_current_caps(peer) : nullptr;
@@ -35,16 +36,18 @@ void NaturalVideoSize(GstElement* sink, int& width, int& height) {
 
 }  // namespace
 
-VideoWindow::VideoWindow(platform::VideoWindowHost& host, std::string title)
-    : m_host(host), m_title(std::move(title)) {}
+VideoWindow::VideoWindow(platform::VideoWindowHost& host, std::string title) : m_host(host), m_title(std::move(title))
+{}
 
-VideoWindow::~VideoWindow() {
+VideoWindow::~VideoWindow()
+{
     StopAnswering();
     if (m_videoSink) gst_object_unref(m_videoSink);
     if (m_handle) m_host.DestroyVideoWindow(m_handle);
 }
 
-void VideoWindow::WatchBus(GstBus* bus, GstElement* videoSink) {
+void VideoWindow::WatchBus(GstBus* bus, GstElement* videoSink)
+{
     {
         std::lock_guard lock(m_mutex);
         if (m_videoSink) gst_object_unref(m_videoSink);
@@ -53,12 +56,14 @@ void VideoWindow::WatchBus(GstBus* bus, GstElement* videoSink) {
     gst_bus_set_sync_handler(bus, &VideoWindow::OnSyncMessage, this, nullptr);
 }
 
-GstBusSyncReply VideoWindow::OnSyncMessage(GstBus* bus, GstMessage* message, gpointer self) {
+GstBusSyncReply VideoWindow::OnSyncMessage(GstBus* bus, GstMessage* message, gpointer self)
+{
     if (!gst_is_video_overlay_prepare_window_handle_message(message)) return GST_BUS_PASS;
     return static_cast<VideoWindow*>(self)->HandOutWindow(bus, message);
 }
 
-GstBusSyncReply VideoWindow::HandOutWindow(GstBus* bus, GstMessage* message) {
+GstBusSyncReply VideoWindow::HandOutWindow(GstBus* bus, GstMessage* message)
+{
     GstObject* sink = GST_MESSAGE_SRC(message);
     std::unique_lock lock(m_mutex);
     if (!m_requestPosted && !m_answered) {
@@ -66,8 +71,8 @@ GstBusSyncReply VideoWindow::HandOutWindow(GstBus* bus, GstMessage* message) {
         int width = 0;
         int height = 0;
         if (m_videoSink) NaturalVideoSize(m_videoSink, width, height);
-        GstStructure* request = gst_structure_new(kWindowRequestName, "width", G_TYPE_INT, width,
-                                                  "height", G_TYPE_INT, height, nullptr);
+        GstStructure* request =
+            gst_structure_new(kWindowRequestName, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
         lock.unlock();
         gst_bus_post(bus, gst_message_new_application(sink, request));
         lock.lock();
@@ -80,7 +85,8 @@ GstBusSyncReply VideoWindow::HandOutWindow(GstBus* bus, GstMessage* message) {
     return GST_BUS_DROP;
 }
 
-bool VideoWindow::HandleRequest(GstMessage* message) {
+bool VideoWindow::HandleRequest(GstMessage* message)
+{
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_APPLICATION) return false;
     const GstStructure* request = gst_message_get_structure(message);
     if (!request || !gst_structure_has_name(request, kWindowRequestName)) return false;
@@ -95,12 +101,14 @@ bool VideoWindow::HandleRequest(GstMessage* message) {
     return true;
 }
 
-void VideoWindow::Show() {
+void VideoWindow::Show()
+{
     std::lock_guard lock(m_mutex);
     if (m_handle) m_host.ShowVideoWindow(m_handle);
 }
 
-void VideoWindow::StopAnswering() {
+void VideoWindow::StopAnswering()
+{
     std::lock_guard lock(m_mutex);
     m_answered = true;
     m_replied.notify_all();

@@ -39,13 +39,13 @@ private:
     GstBusSyncReply HandOutWindow(GstBus* bus, GstMessage* message);
 
     platform::VideoWindowHost& m_host;
-    const std::string m_title;      // the file name, shown as the window's title
-    std::mutex m_mutex;             // guards the four fields below
+    const std::string m_title;          // the file name, shown as the window's title
+    std::mutex m_mutex;                 // guards the four fields below
     GstElement* m_videoSink = nullptr;  // the current pipeline's, which knows the video's size
     std::condition_variable m_replied;
-    bool m_answered = false;        // the UI thread has answered (or given up)
-    std::uintptr_t m_handle = 0;    // the host's window, 0 while none
-    bool m_requestPosted = false;   // at most one window per device
+    bool m_answered = false;       // the UI thread has answered (or given up)
+    std::uintptr_t m_handle = 0;   // the host's window, 0 while none
+    bool m_requestPosted = false;  // at most one window per device
 };
 
 }  // namespace sonvara::gst

@@ -21,7 +21,8 @@ struct WindowSinkOnDemandClass {
 GstElementClass* g_binClass = nullptr;
 
 // An X11 sink that can reach READY, that is, one that could open the display.
-GstElement* MakeWorkingWindowSink() {
+GstElement* MakeWorkingWindowSink()
+{
     for (const char* factory : kWindowSinkFactories) {
         GstElement* sink = gst_element_factory_make(factory, nullptr);
         if (!sink) continue;
@@ -34,7 +35,8 @@ GstElement* MakeWorkingWindowSink() {
 
 // Runs once, on the thread that puts the bin into the pipeline for a stream
 // with video: later state changes find the child there.
-void MakeChild(GstBin* bin) {
+void MakeChild(GstBin* bin)
+{
     GstElement* child = MakeWorkingWindowSink();
     if (!child) child = MakeFakeVideoSink();
     if (!child || !gst_bin_add(bin, child)) return;
@@ -47,7 +49,8 @@ void MakeChild(GstBin* bin) {
 
 // playbin sets its video sink to READY for every stream, to ask what it takes;
 // only one with video puts it into the pipeline and on to PAUSED.
-GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition) {
+GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition)
+{
     if (transition == GST_STATE_CHANGE_READY_TO_PAUSED) {
         GST_OBJECT_LOCK(element);
         const bool empty = GST_BIN_CHILDREN(GST_BIN(element)) == nullptr;
@@ -57,18 +60,21 @@ GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition)
     return g_binClass->change_state(element, transition);
 }
 
-void ClassInit(gpointer klass, gpointer) {
+void ClassInit(gpointer klass, gpointer)
+{
     g_binClass = GST_ELEMENT_CLASS(g_type_class_peek_parent(klass));
     GST_ELEMENT_CLASS(klass)->change_state = ChangeState;
 }
 
 // Until the child is there, the bin answers for it: raw video in memory.
-GstCaps* ChildlessCaps() {
+GstCaps* ChildlessCaps()
+{
     static GstCaps* const kCaps = gst_caps_new_empty_simple("video/x-raw");
     return gst_caps_ref(kCaps);
 }
 
-gboolean QueryPad(GstPad* pad, GstObject* parent, GstQuery* query) {
+gboolean QueryPad(GstPad* pad, GstObject* parent, GstQuery* query)
+{
     GstPad* target = gst_ghost_pad_get_target(GST_GHOST_PAD(pad));
     if (target) {
         gst_object_unref(target);
@@ -93,7 +99,8 @@ gboolean QueryPad(GstPad* pad, GstObject* parent, GstQuery* query) {
     return handled;
 }
 
-void InstanceInit(GTypeInstance* instance, gpointer) {
+void InstanceInit(GTypeInstance* instance, gpointer)
+{
     // A sink from the start: a bin takes the mark only from the children it has
     // when it is added, and playbin asks only its sinks for the duration, which
     // a video without sound would then not have.
@@ -104,10 +111,11 @@ void InstanceInit(GTypeInstance* instance, gpointer) {
     gst_element_add_pad(GST_ELEMENT(instance), pad);
 }
 
-GType WindowSinkOnDemandType() {
+GType WindowSinkOnDemandType()
+{
     static const GType kType = [] {
-        const GTypeInfo info{sizeof(WindowSinkOnDemandClass), nullptr, nullptr, ClassInit, nullptr, nullptr,
-                             sizeof(WindowSinkOnDemand), 0, InstanceInit, nullptr};
+        const GTypeInfo info{sizeof(WindowSinkOnDemandClass), nullptr, nullptr,      ClassInit, nullptr, nullptr,
+                             sizeof(WindowSinkOnDemand),      0,       InstanceInit, nullptr};
         return g_type_register_static(GST_TYPE_BIN, "SonvaraWindowSinkOnDemand", &info, GTypeFlags{});
     }();
     return kType;
@@ -115,11 +123,10 @@ GType WindowSinkOnDemandType() {
 
 }  // namespace
 
-GstElement* MakeWindowSinkOnDemand() {
-    return GST_ELEMENT(g_object_new(WindowSinkOnDemandType(), nullptr));
-}
+GstElement* MakeWindowSinkOnDemand() { return GST_ELEMENT(g_object_new(WindowSinkOnDemandType(), nullptr)); }
 
-bool IsWindowSinkOnDemand(GstElement* element) {
+bool IsWindowSinkOnDemand(GstElement* element)
+{
     return element && G_TYPE_CHECK_INSTANCE_TYPE(element, WindowSinkOnDemandType());
 }
 

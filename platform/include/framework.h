@@ -37,54 +37,83 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                 \
-public:                                       \
+#define DECLARE_MESSAGE_MAP()                     \
+public:                                           \
     static const AFX_MSGMAP* GetThisMessageMap(); \
-                                              \
-protected:                                    \
+                                                  \
+protected:                                        \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
     const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                             \
-    {                                                                           \
-        using ThisClass [[maybe_unused]] = theClass;                            \
-        using TheBaseClass = baseClass;                                         \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                   \
+    {                                                                                 \
+        using ThisClass [[maybe_unused]] = theClass;                                  \
+        using TheBaseClass = baseClass;                                               \
         static const AFX_MSGMAP_ENTRY messageEntries[] = {
-
-#define END_MESSAGE_MAP()                                                        \
-    { 0, 0, 0, nullptr }                                                         \
-    }                                                                            \
-    ;                                                                            \
+#define END_MESSAGE_MAP()                                                                        \
+    {                                                                                            \
+        0, 0, 0, nullptr                                                                         \
+    }                                                                                            \
+    }                                                                                            \
+    ;                                                                                            \
     static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &messageEntries[0]}; \
-    return &messageMap;                                                          \
+    return &messageMap;                                                                          \
     }
 
-#define AFX_THUNK(body) [](CCmdTarget* target, WPARAM wParam, LPARAM lParam) -> LRESULT { \
-    auto* self = static_cast<ThisClass*>(target);                                           \
-    (void)self; (void)wParam; (void)lParam;                                                 \
-    body                                                                                    \
-}
+#define AFX_THUNK(body)                                               \
+    [](CCmdTarget* target, WPARAM wParam, LPARAM lParam) -> LRESULT { \
+        auto* self = static_cast<ThisClass*>(target);                 \
+        (void)self;                                                   \
+        (void)wParam;                                                 \
+        (void)lParam;                                                 \
+        body                                                          \
+    }
 
-#define ON_COMMAND(id, memberFxn) \
-    {WM_COMMAND, 0, static_cast<UINT>(id), AFX_THUNK(self->memberFxn(); return 0;)},
-#define ON_BN_CLICKED(id, memberFxn) \
-    {WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->memberFxn(); return 0;)},
-#define ON_WM_SYSCOMMAND() \
-    {WM_SYSCOMMAND, 0, 0, AFX_THUNK(self->OnSysCommand(static_cast<UINT>(wParam), lParam); return 0;)},
-#define ON_WM_PAINT() \
-    {WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0;)},
-#define ON_WM_QUERYDRAGICON() \
-    {WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon());)},
-#define ON_WM_TIMER() \
-    {WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wParam)); return 0;)},
-#define ON_WM_CLOSE() \
-    {WM_CLOSE, 0, 0, AFX_THUNK(self->OnClose(); return 0;)},
-#define ON_WM_HSCROLL()                                                                          \
-    {WM_HSCROLL, 0, 0, AFX_THUNK(self->OnHScroll(LOWORD(wParam), HIWORD(wParam),                 \
-                                                 reinterpret_cast<CScrollBar*>(CWnd::FromHandle( \
-                                                     reinterpret_cast<HWND>(lParam))));          \
-                                 return 0;)},
+#define ON_COMMAND(id, memberFxn)                                                     \
+    {                                                                                 \
+        WM_COMMAND, 0, static_cast<UINT>(id), AFX_THUNK(self->memberFxn(); return 0;) \
+    }                                                                                 \
+    ,
+#define ON_BN_CLICKED(id, memberFxn)                                                           \
+    {                                                                                          \
+        WM_COMMAND, BN_CLICKED, static_cast<UINT>(id), AFX_THUNK(self->memberFxn(); return 0;) \
+    }                                                                                          \
+    ,
+#define ON_WM_SYSCOMMAND()                                                                               \
+    {                                                                                                    \
+        WM_SYSCOMMAND, 0, 0, AFX_THUNK(self->OnSysCommand(static_cast<UINT>(wParam), lParam); return 0;) \
+    }                                                                                                    \
+    ,
+#define ON_WM_PAINT()                                         \
+    {                                                         \
+        WM_PAINT, 0, 0, AFX_THUNK(self->OnPaint(); return 0;) \
+    }                                                         \
+    ,
+#define ON_WM_QUERYDRAGICON()                                                                         \
+    {                                                                                                 \
+        WM_QUERYDRAGICON, 0, 0, AFX_THUNK(return reinterpret_cast<LRESULT>(self->OnQueryDragIcon());) \
+    }                                                                                                 \
+    ,
+#define ON_WM_TIMER()                                                                      \
+    {                                                                                      \
+        WM_TIMER, 0, 0, AFX_THUNK(self->OnTimer(static_cast<UINT_PTR>(wParam)); return 0;) \
+    }                                                                                      \
+    ,
+#define ON_WM_CLOSE()                                         \
+    {                                                         \
+        WM_CLOSE, 0, 0, AFX_THUNK(self->OnClose(); return 0;) \
+    }                                                         \
+    ,
+#define ON_WM_HSCROLL()                                                                                           \
+    {                                                                                                             \
+        WM_HSCROLL, 0, 0,                                                                                         \
+            AFX_THUNK(                                                                                            \
+                self->OnHScroll(LOWORD(wParam), HIWORD(wParam),                                                   \
+                                reinterpret_cast<CScrollBar*>(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)))); \
+                return 0;)                                                                                        \
+    }                                                                                                             \
+    ,
 
 // ---- Base classes ---------------------------------------------------------
 
@@ -285,8 +314,7 @@ private:
 class CFileDialog : public CDialog {
 public:
     CFileDialog(BOOL openFileDialog, LPCSTR defaultExt = nullptr, LPCSTR fileName = nullptr,
-                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
-                CWnd* parent = nullptr);
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr, CWnd* parent = nullptr);
 
     INT_PTR DoModal() override;  // per platform
     CString GetPathName() const { return m_strPathName; }

@@ -23,7 +23,7 @@ struct ControlTemplate {
 
 struct DialogTemplate {
     int id = 0;
-    bool extended = false;  // DIALOGEX
+    bool extended = false;             // DIALOGEX
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::uint32_t style = 0;
     std::uint32_t exStyle = 0;
@@ -33,13 +33,13 @@ struct DialogTemplate {
     int fontWeight = 0;
     bool fontItalic = false;
     int fontCharset = 0;
-    int language = 0;  // MAKELANGID value in force, 0 when none
+    int language = 0;                       // MAKELANGID value in force, 0 when none
     std::vector<ControlTemplate> controls;  // template order = creation = tab order
 };
 
 struct VersionInfo {
-    std::string fileVersion;     // "5.0.0.1" form, from FILEVERSION
-    std::string productVersion;  // from PRODUCTVERSION
+    std::string fileVersion;                     // "5.0.0.1" form, from FILEVERSION
+    std::string productVersion;                  // from PRODUCTVERSION
     std::map<std::string, std::string> strings;  // the StringFileInfo values
 };
 
@@ -48,7 +48,7 @@ struct ResourceScript {
     std::map<int, std::string> strings;    // STRINGTABLE, escapes resolved
     std::map<int, std::string> iconFiles;  // ICON id -> file name as written
     VersionInfo version;
-    std::map<std::string, long> symbols;   // #defines of the identifiers header
+    std::map<std::string, long> symbols;  // #defines of the identifiers header
 };
 
 // Parses the script and the identifiers header it includes. Returns nothing

@@ -4,9 +4,9 @@
 #pragma once
 
 #ifdef _WIN32
-#include <windows.h>
 #include <commctrl.h>
 #include <mmsystem.h>
+#include <windows.h>
 #else
 #include "posix/winapi_posix.h"
 #endif

@@ -75,19 +75,15 @@ public:
             return result;
         }
         switch (message) {
-        case BM_GETCHECK:
-            return m_button->isCheckable() && m_button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        case BM_GETCHECK: return m_button->isCheckable() && m_button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
         case BM_SETCHECK:
             if (m_button->isCheckable()) {
                 const QSignalBlocker blocker(m_button);
                 m_button->setChecked(wParam == BST_CHECKED);
             }
             return 0;
-        case BM_CLICK:
-            m_button->click();
-            return 0;
-        default:
-            return 0;
+        case BM_CLICK: m_button->click(); return 0;
+        default: return 0;
         }
     }
 

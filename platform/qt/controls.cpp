@@ -26,7 +26,8 @@ std::unique_ptr<ControlWindow> CreateControlWindow(DialogWindow& dialog, const r
     const PixelRect rect = DialogUnitsToLogicalPixels(scale, control.x, control.y, control.cx, control.cy);
     widget->setGeometry(rect.x, rect.y, takesIconSize ? kLargeIconSizePx : rect.width,
                         takesIconSize ? kLargeIconSizePx : rect.height);
-    const bool focusable = qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QSlider*>(widget) != nullptr;
+    const bool focusable =
+        qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QSlider*>(widget) != nullptr;
     widget->setFocusPolicy(focusable ? Qt::StrongFocus : Qt::NoFocus);
     widget->setEnabled((control.style & WS_DISABLED) == 0);
     widget->setVisible((control.style & WS_VISIBLE) != 0);

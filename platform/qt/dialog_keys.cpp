@@ -23,9 +23,7 @@ bool DialogWindow::HandleKey(QWidget* receiver, int key, Qt::KeyboardModifiers m
             return true;
         }
         return false;
-    case Qt::Key_Backtab:
-        MoveFocus(receiver, false);
-        return true;
+    case Qt::Key_Backtab: MoveFocus(receiver, false); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (held != Qt::NoModifier) {
@@ -62,17 +60,14 @@ bool DialogWindow::HandleKey(QWidget* receiver, int key, Qt::KeyboardModifiers m
         }
         ShowSystemMenuAtClientOrigin();
         return true;
-    case Qt::Key_Menu:
-        ShowSystemMenuAtClientOrigin();
-        return true;
+    case Qt::Key_Menu: ShowSystemMenuAtClientOrigin(); return true;
     case Qt::Key_F4:
         if (held != Qt::AltModifier) {
             return false;
         }
         SendMessageA(Handle(), WM_CLOSE, 0, 0);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -114,8 +109,8 @@ void DialogWindow::UpdateDefaultButton(QWidget* focus)
     auto* focusedButton = qobject_cast<QPushButton*>(focus);
     for (const auto& control : m_controls) {
         if (auto* button = qobject_cast<QPushButton*>(control->Widget())) {
-            const bool isDefault = focusedButton != nullptr ? button == focusedButton
-                                                            : control->Id() == m_templateDefaultId;
+            const bool isDefault =
+                focusedButton != nullptr ? button == focusedButton : control->Id() == m_templateDefaultId;
             button->setDefault(isDefault);
         }
     }

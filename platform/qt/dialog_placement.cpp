@@ -19,8 +19,8 @@ platform::ScreenRect ScreenRectOf(const QRect& rect)
 
 QPoint CentredPlace(const Centring& centring, const QSize& size)
 {
-    const platform::ScreenPoint place = platform::CentredInWorkArea(
-        ScreenRectOf(centring.over), size.width(), size.height(), ScreenRectOf(centring.workArea));
+    const platform::ScreenPoint place = platform::CentredInWorkArea(ScreenRectOf(centring.over), size.width(),
+                                                                    size.height(), ScreenRectOf(centring.workArea));
     return {place.x, place.y};
 }
 

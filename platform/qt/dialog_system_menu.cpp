@@ -22,9 +22,7 @@ void DialogWindow::ShowSystemMenuAt(const QPoint& globalPos)
     const auto addCommand = [popup, self](const QString& text, UINT_PTR id, bool enabled) {
         QAction* action = popup->addAction(text);
         action->setEnabled(enabled);
-        QObject::connect(action, &QAction::triggered, popup, [self, id] {
-            PostMessageA(self, WM_SYSCOMMAND, id, 0);
-        });
+        QObject::connect(action, &QAction::triggered, popup, [self, id] { PostMessageA(self, WM_SYSCOMMAND, id, 0); });
     };
     const bool minimised = m_widget->isMinimized();
     if ((Style() & WS_MINIMIZEBOX) != 0) {
@@ -37,8 +35,7 @@ void DialogWindow::ShowSystemMenuAt(const QPoint& globalPos)
         if ((item.flags & MF_SEPARATOR) != 0) {
             popup->addSeparator();
         } else {
-            addCommand(Decoded(item.text), item.id,
-                       (item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
+            addCommand(Decoded(item.text), item.id, (item.flags & (MF_GRAYED | MF_DISABLED)) == 0);
         }
     }
     popup->popup(globalPos);

@@ -151,24 +151,14 @@ LRESULT DialogWindow::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-            SendMessageA(Handle(), WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE:
-            m_widget->showMinimized();
-            break;
-        case SC_RESTORE:
-            m_widget->showNormal();
-            break;
-        case SC_KEYMENU:
-            ShowSystemMenuAtClientOrigin();
-            break;
-        default:
-            break;
+        case SC_CLOSE: SendMessageA(Handle(), WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: m_widget->showMinimized(); break;
+        case SC_RESTORE: m_widget->showNormal(); break;
+        case SC_KEYMENU: ShowSystemMenuAtClientOrigin(); break;
+        default: break;
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

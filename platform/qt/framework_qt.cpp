@@ -7,13 +7,13 @@
 #include "framework.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
 
-#include <functional>
 #include <unistd.h>
+#include <functional>
 
 namespace sonvara::qt {
 namespace {
@@ -32,10 +32,7 @@ std::vector<ModalRun>& ModalRuns()
 
 class ModalRunScope {
 public:
-    ModalRunScope(HWND window, std::function<void()> cancel)
-    {
-        ModalRuns().push_back({window, std::move(cancel)});
-    }
+    ModalRunScope(HWND window, std::function<void()> cancel) { ModalRuns().push_back({window, std::move(cancel)}); }
     ~ModalRunScope() { ModalRuns().pop_back(); }
     ModalRunScope(const ModalRunScope&) = delete;
     ModalRunScope& operator=(const ModalRunScope&) = delete;
@@ -54,8 +51,7 @@ class OwnerDisabled {
 public:
     explicit OwnerDisabled(HWND owner)
         : m_owner(owner), m_focus(FocusWidgetOf(owner)), m_wasDisabled(owner == nullptr || EnableWindow(owner, FALSE))
-    {
-    }
+    {}
     ~OwnerDisabled()
     {
         if (!m_wasDisabled && IsWindow(m_owner)) {

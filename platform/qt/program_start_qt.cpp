@@ -7,13 +7,13 @@
 #include "program_search.h"
 #include "winapi.h"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 namespace sonvara::qt {
 namespace {
@@ -87,9 +87,8 @@ const std::vector<std::string>& SystemProgramDirectories()
 
 const std::vector<std::string>& VolumeControlProgramNames()
 {
-    static const std::vector<std::string> names{"pavucontrol", "pavucontrol-qt", "mate-volume-control",
-                                                "xfce4-mixer", "kmix",           "alsamixergui",
-                                                "qasmixer"};
+    static const std::vector<std::string> names{
+        "pavucontrol", "pavucontrol-qt", "mate-volume-control", "xfce4-mixer", "kmix", "alsamixergui", "qasmixer"};
     return names;
 }
 

@@ -21,5 +21,4 @@ QString LoadDialogFont();
 // modal runs open above it are cancelled first so that it can end.
 void RequestMainWindowClose();
 
-
 }  // namespace sonvara::qt

@@ -3,8 +3,8 @@
 #include "qt_windows.h"
 
 #include <QFile>
-#include <QFontMetrics>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>

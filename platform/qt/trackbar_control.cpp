@@ -155,27 +155,18 @@ public:
         TrackbarSlider& slider = *m_slider;
         const int value = static_cast<int>(lParam);
         switch (message) {
-        case TBM_GETPOS:
-            return slider.value();
-        case TBM_GETRANGEMIN:
-            return slider.minimum();
-        case TBM_GETRANGEMAX:
-            return slider.maximum();
-        case TBM_SETPOS:
-            slider.SetPositionSilently(value);
-            return 0;
+        case TBM_GETPOS: return slider.value();
+        case TBM_GETRANGEMIN: return slider.minimum();
+        case TBM_GETRANGEMAX: return slider.maximum();
+        case TBM_SETPOS: slider.SetPositionSilently(value); return 0;
         case TBM_SETRANGE:
             // The paired form holds two 16-bit ends.
-            slider.SetRangeSilently(static_cast<std::int16_t>(LOWORD(lParam)), static_cast<std::int16_t>(HIWORD(lParam)));
+            slider.SetRangeSilently(static_cast<std::int16_t>(LOWORD(lParam)),
+                                    static_cast<std::int16_t>(HIWORD(lParam)));
             return 0;
-        case TBM_SETRANGEMIN:
-            slider.SetRangeSilently(value, std::max(value, slider.maximum()));
-            return 0;
-        case TBM_SETRANGEMAX:
-            slider.SetRangeSilently(std::min(value, slider.minimum()), value);
-            return 0;
-        default:
-            return 0;
+        case TBM_SETRANGEMIN: slider.SetRangeSilently(value, std::max(value, slider.maximum())); return 0;
+        case TBM_SETRANGEMAX: slider.SetRangeSilently(std::min(value, slider.minimum()), value); return 0;
+        default: return 0;
         }
     }
 

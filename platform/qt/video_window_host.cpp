@@ -2,12 +2,12 @@
 
 #include "decoded_text.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -74,8 +74,8 @@ std::vector<QWidget*> VisibleDialogs(const QWidget& video)
     std::vector<QWidget*> dialogs;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = top->windowType();
-        if (top != &video && dynamic_cast<VideoWindow*>(top) == nullptr && top->isVisible() &&
-            !top->isMinimized() && (type == Qt::Window || type == Qt::Dialog)) {
+        if (top != &video && dynamic_cast<VideoWindow*>(top) == nullptr && top->isVisible() && !top->isMinimized() &&
+            (type == Qt::Window || type == Qt::Dialog)) {
             dialogs.push_back(top);
         }
     }

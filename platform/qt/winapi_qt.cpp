@@ -101,7 +101,8 @@ int GetWindowTextA(HWND hWnd, LPSTR buffer, int maxCount)
         return 0;
     }
     buffer[0] = '\0';
-    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthA(HWND hWnd) { return static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0)); }
@@ -243,13 +244,10 @@ int GetSystemMetrics(int index)
 {
     switch (index) {
     case SM_CXICON:
-    case SM_CYICON:
-        return kLargeIconSizePx;
+    case SM_CYICON: return kLargeIconSizePx;
     case SM_CXSMICON:
-    case SM_CYSMICON:
-        return kSmallIconSizePx;
-    default:
-        return 0;
+    case SM_CYSMICON: return kSmallIconSizePx;
+    default: return 0;
     }
 }
 

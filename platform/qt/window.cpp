@@ -118,11 +118,8 @@ bool Window::HandleTextMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         *result = static_cast<LRESULT>(length);
         return true;
     }
-    case WM_GETTEXTLENGTH:
-        *result = static_cast<LRESULT>(m_text.size());
-        return true;
-    default:
-        return false;
+    case WM_GETTEXTLENGTH: *result = static_cast<LRESULT>(m_text.size()); return true;
+    default: return false;
     }
 }
 
@@ -142,15 +139,9 @@ UINT_PTR Window::SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc)
     return id != 0 ? id : 1;
 }
 
-BOOL Window::KillTimer(UINT_PTR id)
-{
-    return m_timers.erase(id) != 0 ? TRUE : FALSE;
-}
+BOOL Window::KillTimer(UINT_PTR id) { return m_timers.erase(id) != 0 ? TRUE : FALSE; }
 
-void Window::KillAllTimers()
-{
-    m_timers.clear();
-}
+void Window::KillAllTimers() { m_timers.clear(); }
 
 ControlWindow::ControlWindow(DialogWindow& dialog, const res::ControlTemplate& control)
     : Window(control.id, control.style), m_dialog(dialog)

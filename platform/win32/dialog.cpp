@@ -125,10 +125,9 @@ INT_PTR CDialog::DoModal()
     CWnd* owner = ModalOwner();
     ModalStart start{this, sonvara::win32::TemplateLeavesPlacementToFramework(m_nIDTemplate)};
     const HelpKeyFilterScope helpKey;
-    const INT_PTR result =
-        ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate),
-                          owner != nullptr ? owner->m_hWnd : nullptr, &ModalDialogProcedure,
-                          reinterpret_cast<LPARAM>(&start));
+    const INT_PTR result = ::DialogBoxParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate),
+                                             owner != nullptr ? owner->m_hWnd : nullptr, &ModalDialogProcedure,
+                                             reinterpret_cast<LPARAM>(&start));
     if (m_hWnd != nullptr && !::IsWindow(m_hWnd)) {
         Detach();
     }

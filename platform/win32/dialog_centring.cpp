@@ -65,10 +65,7 @@ RECT WorkAreaNear(HWND hWnd)
     return info.rcWork;
 }
 
-sonvara::platform::ScreenRect ScreenRectOf(const RECT& rect)
-{
-    return {rect.left, rect.top, rect.right, rect.bottom};
-}
+sonvara::platform::ScreenRect ScreenRectOf(const RECT& rect) { return {rect.left, rect.top, rect.right, rect.bottom}; }
 
 }  // namespace
 

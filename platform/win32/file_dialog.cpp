@@ -9,10 +9,7 @@ constexpr DWORD kFileNameBufferLength = MAX_PATH;
 
 // The dialog class's own hook, as the flag it adds asks for; it leaves every
 // message to the system dialog.
-UINT_PTR CALLBACK ExplorerHook(HWND /*hDlg*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
-{
-    return 0;
-}
+UINT_PTR CALLBACK ExplorerHook(HWND /*hDlg*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/) { return 0; }
 
 // The system dialog reads pairs of NUL-ended strings up to an empty one; the
 // extra NULs keep a filter that lacks its closing "||" from being read past its end.

@@ -56,8 +56,7 @@ protected:
     std::string PathOf(const char* name) const { return m_folder.filePath(QString::fromUtf8(name)).toStdString(); }
 
     // Presses Open with `useDialog` acting on the file dialog, which starts in our folder.
-    static int PressOpen(PlayerUnderTest& player, std::function<void(QFileDialog*)> useDialog,
-                         const QString& folder)
+    static int PressOpen(PlayerUnderTest& player, std::function<void(QFileDialog*)> useDialog, const QString& folder)
     {
         WindowWatcher watcher(IsFileDialog, [&](QWidget* widget) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);

@@ -44,8 +44,7 @@ struct ClosePath {
 void PrintTo(const ClosePath& c, std::ostream* os) { *os << c.what; }
 
 const ClosePath kClosePaths[] = {
-    {"Close button", [](PlayerUnderTest& p) { QTest::mouseClick(WidgetOf(p.Item(IDOK)), Qt::LeftButton); }, IDOK,
-     true},
+    {"Close button", [](PlayerUnderTest& p) { QTest::mouseClick(WidgetOf(p.Item(IDOK)), Qt::LeftButton); }, IDOK, true},
     {"Enter on the slider", [](PlayerUnderTest& p) { FocusAndPress(p, IDC_POSITION, Qt::Key_Return); }, IDOK, true},
     {"Enter on the Cycle box", [](PlayerUnderTest& p) { FocusAndPress(p, IDC_CYCLE, Qt::Key_Return); }, IDOK, true},
     {"keypad Enter on the slider", [](PlayerUnderTest& p) { FocusAndPress(p, IDC_POSITION, Qt::Key_Enter); }, IDOK,

@@ -23,10 +23,10 @@ TEST(CentredIconOrigin, CentresInSignedArithmeticTruncatingTowardZero)
 {
     const OriginCase cases[] = {
         {{0, 0, 36, 36}, 32, 32, 2, 2},
-        {{0, 0, 20, 20}, 32, 32, -5, -5},   // -11 / 2: toward zero, not -6
-        {{0, 0, 30, 30}, 32, 32, 0, 0},     // -1 / 2
-        {{0, 0, 37, 33}, 32, 32, 3, 1},     // odd sizes
-        {{0, 0, 34, 35}, 32, 32, 1, 2},     // even and odd
+        {{0, 0, 20, 20}, 32, 32, -5, -5},  // -11 / 2: toward zero, not -6
+        {{0, 0, 30, 30}, 32, 32, 0, 0},    // -1 / 2
+        {{0, 0, 37, 33}, 32, 32, 3, 1},    // odd sizes
+        {{0, 0, 34, 35}, 32, 32, 1, 2},    // even and odd
         {{0, 0, 32, 32}, 32, 32, 0, 0},
         {{10, 20, 46, 56}, 32, 32, 2, 2},   // the rectangle's own origin does not count
         {{0, 0, 100, 40}, 32, 16, 34, 12},  // each axis with its own icon size

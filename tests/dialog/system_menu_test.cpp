@@ -74,7 +74,7 @@ struct SysCommandCase {
 void PrintTo(const SysCommandCase& c, std::ostream* os) { *os << std::hex << "0x" << c.command; }
 
 const SysCommandCase kSysCommands[] = {
-    {0x0010, true},  {0x0015, true},       {0x001F, true},     {0x0020, false}, {0x0000, false},
+    {0x0010, true},  {0x0015, true},       {0x001F, true},      {0x0020, false},   {0x0000, false},
     {0x000F, false}, {SC_MINIMIZE, false}, {SC_RESTORE, false}, {SC_CLOSE, false},
 };
 

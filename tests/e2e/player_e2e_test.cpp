@@ -45,7 +45,8 @@ constexpr double kPitchMinimumRms = 100;
 constexpr double kPitchMinHz = 200;
 constexpr double kPitchMaxHz = 1000;
 
-std::string TestName() {
+std::string TestName()
+{
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
@@ -53,7 +54,8 @@ std::string TestName() {
     return name;
 }
 
-std::string RegexQuoted(std::string_view text) {
+std::string RegexQuoted(std::string_view text)
+{
     std::string quoted;
     for (const char c : text) {
         if (std::string_view(".[]()*+?^$\\|{}").find(c) != std::string_view::npos) quoted += '\\';
@@ -66,7 +68,8 @@ std::string RegexQuoted(std::string_view text) {
 // run in parallel and what a failed run heard and logged stays for a look.
 class PlayerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_dir = fs::path(SONVARA_E2E_ARTEFACTS_DIR) / TestName();
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
@@ -75,21 +78,24 @@ protected:
     std::string PathOf(std::string_view name) const { return (m_dir / name).string(); }
     std::string CapturePath() const { return PathOf("capture.raw"); }
 
-    std::string WriteMedia(MediaKind kind) const {
+    std::string WriteMedia(MediaKind kind) const
+    {
         const std::string path = PathOf(test_media::MediaFileName(kind));
         EXPECT_TRUE(test_media::WriteMedia(kind, path)) << path;
         return path;
     }
 
     PlayerProcess& Start(std::vector<std::string> arguments, const std::string& program = SONVARA_PLAYER_PATH,
-                         std::vector<std::string> environment = {}) {
-        m_player = std::make_unique<PlayerProcess>(PlayerLaunch{program, std::move(arguments), CapturePath(),
-                                                                PathOf("player.log"), std::move(environment)});
+                         std::vector<std::string> environment = {})
+    {
+        m_player = std::make_unique<PlayerProcess>(
+            PlayerLaunch{program, std::move(arguments), CapturePath(), PathOf("player.log"), std::move(environment)});
         EXPECT_TRUE(m_player->Started()) << program;
         return *m_player;
     }
 
-    std::optional<WindowId> WaitForDialog() {
+    std::optional<WindowId> WaitForDialog()
+    {
         auto dialog = WaitForWindow(m_player->Pid(), kDialogTitleRegex, kWindowDeadline);
         if (!dialog) SavePlayerState();
         EXPECT_TRUE(dialog) << "no window titled Sonvara; see " << PathOf("player.log") << " and "
@@ -98,32 +104,36 @@ protected:
     }
 
     // What a player that shows nothing is doing: its children and every thread's stack.
-    void SavePlayerState() const {
+    void SavePlayerState() const
+    {
         const std::string pid = std::to_string(m_player->Pid());
         const std::string command = "{ ps -o pid,ppid,stat,etime,args -p " + pid + " --ppid " + pid +
                                     "; command -v gdb >/dev/null && gdb -p " + pid +
-                                    " -batch -ex 'thread apply all bt'; } >'" + PathOf("player-state.txt") +
-                                    "' 2>&1";
+                                    " -batch -ex 'thread apply all bt'; } >'" + PathOf("player-state.txt") + "' 2>&1";
         static_cast<void>(std::system(command.c_str()));
     }
 
-    bool WaitForSound(std::uint32_t ms) {
+    bool WaitForSound(std::uint32_t ms)
+    {
         return PollUntil([&] { return CapturedMs(CapturePath()) >= ms; }, kSoundDeadline);
     }
 
-    void ExpectRunning() {
+    void ExpectRunning()
+    {
         const auto status = m_player->WaitForExit(std::chrono::milliseconds(0));
         EXPECT_FALSE(status) << "the player ended by itself: " << DescribeWaitStatus(*status);
     }
 
-    void ExpectEndsCleanly(const std::function<void()>& closeAction) {
+    void ExpectEndsCleanly(const std::function<void()>& closeAction)
+    {
         closeAction();
         const auto status = m_player->WaitForExit(kExitDeadline);
         ASSERT_TRUE(status) << "still running " << kExitDeadline.count() << " s after the close";
         EXPECT_EQ(DescribeWaitStatus(*status), "exit status 0");
     }
 
-    void CloseWithEscape(WindowId dialog) {
+    void CloseWithEscape(WindowId dialog)
+    {
         ExpectEndsCleanly([dialog] { PressKey(dialog, "Escape"); });
     }
 
@@ -138,14 +148,13 @@ struct PlaybackCase {
     bool showsVideo;
 };
 
-void PrintTo(const PlaybackCase& playbackCase, std::ostream* out) {
-    *out << test_media::KindName(playbackCase.kind);
-}
+void PrintTo(const PlaybackCase& playbackCase, std::ostream* out) { *out << test_media::KindName(playbackCase.kind); }
 
 class PlayerPlays : public PlayerTest, public ::testing::WithParamInterface<PlaybackCase> {};
 
 void ExpectSoundMatches(std::span<const std::int16_t> heard, std::span<const std::int16_t> played,
-                        std::uint32_t lengthMs) {
+                        std::uint32_t lengthMs)
+{
     for (std::uint32_t from = 0; from + kCompareWindowMs <= lengthMs; from += kCompareWindowMs) {
         const auto heardPart = Slice(heard, from, from + kCompareWindowMs);
         const auto playedPart = Slice(played, from, from + kCompareWindowMs);
@@ -158,7 +167,8 @@ void ExpectSoundMatches(std::span<const std::int16_t> heard, std::span<const std
     }
 }
 
-TEST_P(PlayerPlays, SoundsLikeTheFileAndLoopsUntilEscape) {
+TEST_P(PlayerPlays, SoundsLikeTheFileAndLoopsUntilEscape)
+{
     const auto [kind, showsVideo] = GetParam();
     const std::string media = WriteMedia(kind);
     const auto reference = DecodeReference(media);
@@ -184,8 +194,7 @@ TEST_P(PlayerPlays, SoundsLikeTheFileAndLoopsUntilEscape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, PlayerPlays,
-                         ::testing::Values(PlaybackCase{MediaKind::Wav, false},
-                                           PlaybackCase{MediaKind::Midi, false},
+                         ::testing::Values(PlaybackCase{MediaKind::Wav, false}, PlaybackCase{MediaKind::Midi, false},
                                            PlaybackCase{MediaKind::Avi, true}),
                          [](const auto& instance) { return std::string(test_media::KindName(instance.param.kind)); });
 
@@ -202,7 +211,8 @@ void PrintTo(const StartCase& startCase, std::ostream* out) { *out << startCase.
 
 class PlayerStarts : public PlayerTest, public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(PlayerStarts, ShowsAUsableDialog) {
+TEST_P(PlayerStarts, ShowsAUsableDialog)
+{
     const auto& startCase = GetParam();
     Start(startCase.prepare(m_dir), startCase.placeProgram ? startCase.placeProgram(m_dir) : SONVARA_PLAYER_PATH);
     const auto dialog = WaitForDialog();
@@ -217,12 +227,14 @@ TEST_P(PlayerStarts, ShowsAUsableDialog) {
     CloseWithEscape(*dialog);
 }
 
-std::vector<std::string> WriteWavNamed(const fs::path& dir, const std::string& name) {
+std::vector<std::string> WriteWavNamed(const fs::path& dir, const std::string& name)
+{
     test_media::WriteWav((dir / name).string(), test_media::kTestMediaLengthMs);
     return {(dir / name).string()};
 }
 
-std::string CopyOfThePlayerIn(const fs::path& folder) {
+std::string CopyOfThePlayerIn(const fs::path& folder)
+{
     fs::create_directories(folder);
     const fs::path program = folder / fs::path(SONVARA_PLAYER_PATH).filename();
     fs::copy_file(SONVARA_PLAYER_PATH, program, fs::copy_options::overwrite_existing);
@@ -277,7 +289,8 @@ void PrintTo(const CloseCase& closeCase, std::ostream* out) { *out << closeCase.
 
 class PlayerCloses : public PlayerTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(PlayerCloses, WhilePlaying) {
+TEST_P(PlayerCloses, WhilePlaying)
+{
     auto& player = Start({WriteMedia(MediaKind::Wav)});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -300,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, PlayerCloses, ::testing::ValuesIn(kCloseCase
 // picture is kept for a look at the layout.
 using PlayerWindow = PlayerTest;
 
-TEST_F(PlayerWindow, IsCentredOnTheWorkArea) {
+TEST_F(PlayerWindow, IsCentredOnTheWorkArea)
+{
     Start({WriteMedia(MediaKind::Wav)});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -333,12 +347,14 @@ constexpr unsigned long kMotifClose = 0x20;
 
 using PlayerFrames = PlayerTest;
 
-bool HasAtom(WindowId window, const std::string& property, const std::string& atom) {
+bool HasAtom(WindowId window, const std::string& property, const std::string& atom)
+{
     const auto values = PropertyValues(window, property);
     return std::find(values.begin(), values.end(), atom) != values.end();
 }
 
-TEST_F(PlayerFrames, DeclareTheirKindAndButtonsAndAMinimisedAboutBoxComesBack) {
+TEST_F(PlayerFrames, DeclareTheirKindAndButtonsAndAMinimisedAboutBoxComesBack)
+{
     Start({WriteMedia(MediaKind::Wav)});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -374,7 +390,8 @@ TEST_F(PlayerFrames, DeclareTheirKindAndButtonsAndAMinimisedAboutBoxComesBack) {
     // The player itself minimises, stays so, and comes back when restored.
     Minimise(*dialog);
     EXPECT_TRUE(PollUntil([&] { return !IsViewable(*dialog); }, kWindowDeadline));
-    EXPECT_FALSE(PollUntil([&] { return IsViewable(*dialog); }, kWindowManagerWatch)) << "the player would not stay minimised";
+    EXPECT_FALSE(PollUntil([&] { return IsViewable(*dialog); }, kWindowManagerWatch))
+        << "the player would not stay minimised";
     Restore(*dialog);
     EXPECT_TRUE(PollUntil([&] { return IsViewable(*dialog); }, kWindowDeadline));
     ExpectRunning();
@@ -392,7 +409,8 @@ void PrintTo(const MenuWay& way, std::ostream* out) { *out << way.name; }
 
 class PlayerSystemMenu : public PlayerTest, public ::testing::WithParamInterface<MenuWay> {};
 
-TEST_P(PlayerSystemMenu, OpensTheAboutBox) {
+TEST_P(PlayerSystemMenu, OpensTheAboutBox)
+{
     Start({});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -426,22 +444,26 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, PlayerSystemMenu, ::testing::ValuesIn(kMenuWa
 // bring it back.
 using PlayerVideo = PlayerTest;
 
-std::optional<WindowId> ActiveWindow() {
+std::optional<WindowId> ActiveWindow()
+{
     const auto active = PropertyValues(DefaultRootWindowId(), "_NET_ACTIVE_WINDOW");
     if (active.empty()) return std::nullopt;
     return std::stoul(active.front(), nullptr, 0);
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
+bool Overlap(const Rect& a, const Rect& b)
+{
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-bool Inside(const Rect& inner, const Rect& outer) {
+bool Inside(const Rect& inner, const Rect& outer)
+{
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed) {
+TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed)
+{
     auto& player = Start({WriteMedia(MediaKind::Avi)});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -455,9 +477,9 @@ TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed) {
     const auto area = WorkArea();
     ASSERT_TRUE(dialogFrame && videoFrame && area);
     EXPECT_FALSE(Overlap(*dialogFrame, *videoFrame))
-        << "video at " << videoFrame->x << "," << videoFrame->y << " " << videoFrame->width << "x"
-        << videoFrame->height << ", dialog at " << dialogFrame->x << "," << dialogFrame->y << " "
-        << dialogFrame->width << "x" << dialogFrame->height;
+        << "video at " << videoFrame->x << "," << videoFrame->y << " " << videoFrame->width << "x" << videoFrame->height
+        << ", dialog at " << dialogFrame->x << "," << dialogFrame->y << " " << dialogFrame->width << "x"
+        << dialogFrame->height;
     EXPECT_TRUE(Inside(*videoFrame, *area));
     EXPECT_TRUE(SaveScreenshot(PathOf("beside.png")));
 
@@ -490,13 +512,17 @@ TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed) {
 
 // A video too large to stand beside the dialog stays below it, and the
 // dialog keeps the keyboard.
-TEST_F(PlayerVideo, TooLargeToStandBesideItStaysBelowTheDialog) {
+TEST_F(PlayerVideo, TooLargeToStandBesideItStaysBelowTheDialog)
+{
     const std::string media = PathOf("large.avi");
-    const std::string make = "gst-launch-1.0 -q videotestsrc num-buffers=20 ! "
-                             "video/x-raw,width=900,height=660,framerate=20/1 ! videoconvert ! jpegenc ! "
-                             "avimux name=mux ! filesink location='" + media + "' "
-                             "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
-                             "audio/x-raw,rate=44100,channels=1,format=S16LE ! mux.";
+    const std::string make =
+        "gst-launch-1.0 -q videotestsrc num-buffers=20 ! "
+        "video/x-raw,width=900,height=660,framerate=20/1 ! videoconvert ! jpegenc ! "
+        "avimux name=mux ! filesink location='" +
+        media +
+        "' "
+        "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
+        "audio/x-raw,rate=44100,channels=1,format=S16LE ! mux.";
     ASSERT_EQ(std::system(make.c_str()), 0) << make;
     auto& player = Start({media});
     const auto dialog = WaitForDialog();
@@ -517,14 +543,16 @@ TEST_F(PlayerVideo, TooLargeToStandBesideItStaysBelowTheDialog) {
     CloseWithEscape(*dialog);
 }
 
-std::string Describe(const Rect& rect) {
+std::string Describe(const Rect& rect)
+{
     return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at (" + std::to_string(rect.x) + "," +
            std::to_string(rect.y) + ")";
 }
 
 // Dragged to a corner, partly out of the work area, the player still opens its
 // About box wholly inside it.
-TEST_F(PlayerWindow, AboutBoxStaysInsideTheWorkAreaWithThePlayerAtACorner) {
+TEST_F(PlayerWindow, AboutBoxStaysInsideTheWorkAreaWithThePlayerAtACorner)
+{
     Start({});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -538,7 +566,8 @@ TEST_F(PlayerWindow, AboutBoxStaysInsideTheWorkAreaWithThePlayerAtACorner) {
     for (const auto& [x, y] : corners) {
         SCOPED_TRACE("player moved to (" + std::to_string(x) + "," + std::to_string(y) + ")");
         MoveWindow(*dialog, x, y);
-        PollUntil([&] { return FrameGeometry(*dialog) && !Inside(*FrameGeometry(*dialog), *area); }, kWindowManagerWatch);
+        PollUntil([&] { return FrameGeometry(*dialog) && !Inside(*FrameGeometry(*dialog), *area); },
+                  kWindowManagerWatch);
         PressKey(*dialog, "shift+F10");
         PressKeyOnFocus("o");
         const auto about = WaitForWindow(m_player->Pid(), kAboutTitleRegex, kWindowDeadline);
@@ -550,8 +579,7 @@ TEST_F(PlayerWindow, AboutBoxStaysInsideTheWorkAreaWithThePlayerAtACorner) {
             << "About box " << (aboutFrame ? Describe(*aboutFrame) : "unknown") << " in a work area of "
             << Describe(*area) << ", the player " << Describe(FrameGeometry(*dialog).value_or(Rect{}));
         PressKey(*about, "Escape");
-        ASSERT_TRUE(
-            PollUntil([&] { return FindWindows(m_player->Pid(), kAboutTitleRegex).empty(); }, kWindowDeadline));
+        ASSERT_TRUE(PollUntil([&] { return FindWindows(m_player->Pid(), kAboutTitleRegex).empty(); }, kWindowDeadline));
     }
     CloseWithEscape(*dialog);
 }
@@ -571,21 +599,23 @@ void PrintTo(const ScaleCase& scaleCase, std::ostream* out) { *out << scaleCase.
 
 class PlayerScales : public PlayerTest, public ::testing::WithParamInterface<ScaleCase> {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!GetParam().xResources.empty()) SetXResources("");
     }
 };
 
 constexpr std::uint32_t kStaticEdge = 0x00020000;  // WS_EX_STATICEDGE
 constexpr std::uint32_t kButtonKind = 0x0F;
-constexpr std::uint32_t kAutoCheckBox = 0x03;      // BS_AUTOCHECKBOX
-constexpr int kInkLevel = 110;        // darker than this: text
-constexpr int kFrameContrast = 40;    // a button's frame against the dialog's background
-constexpr double kMinimumInkHeight = 0.45;  // of the character height: "Play" at the font's size
-constexpr double kMaximumInkOffset = 0.25;  // of a button's height, between text and button centres
+constexpr std::uint32_t kAutoCheckBox = 0x03;  // BS_AUTOCHECKBOX
+constexpr int kInkLevel = 110;                 // darker than this: text
+constexpr int kFrameContrast = 40;             // a button's frame against the dialog's background
+constexpr double kMinimumInkHeight = 0.45;     // of the character height: "Play" at the font's size
+constexpr double kMaximumInkOffset = 0.25;     // of a button's height, between text and button centres
 
 // The base unit whose template extent gives the drawn one, within rounding.
-std::optional<int> SolveBaseUnit(int templateUnits, int divisor, int drawnPixels, double ratio) {
+std::optional<int> SolveBaseUnit(int templateUnits, int divisor, int drawnPixels, double ratio)
+{
     std::optional<int> best;
     int bestError = 0;
     for (int base = 1; base < 64; ++base) {
@@ -606,7 +636,8 @@ struct Ink {
     bool Found() const { return right >= 0; }
 };
 
-Ink InkIn(const GreyImage& image, const Rect& rect) {
+Ink InkIn(const GreyImage& image, const Rect& rect)
+{
     Ink ink;
     for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.height, image.height); ++y) {
         for (int x = std::max(rect.x, 0); x < std::min(rect.x + rect.width, image.width); ++x) {
@@ -620,7 +651,8 @@ Ink InkIn(const GreyImage& image, const Rect& rect) {
     return ink;
 }
 
-std::optional<res::ResourceScript> ReadPlayerResourceScript() {
+std::optional<res::ResourceScript> ReadPlayerResourceScript()
+{
     const auto read = [](const char* name) {
         std::ifstream file(fs::path(SONVARA_RES_DIR) / name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), {});
@@ -629,7 +661,8 @@ std::optional<res::ResourceScript> ReadPlayerResourceScript() {
 }
 
 // Checks every control of `dialogId` in the client area's picture against its template.
-void ExpectLaidOutFromTheTemplate(const std::string& picture, int dialogId, double ratio) {
+void ExpectLaidOutFromTheTemplate(const std::string& picture, int dialogId, double ratio)
+{
     const auto image = ReadGreyImage(picture);
     ASSERT_TRUE(image) << picture;
     const auto script = ReadPlayerResourceScript();
@@ -650,7 +683,8 @@ void ExpectLaidOutFromTheTemplate(const std::string& picture, int dialogId, doub
         const Rect rect{Scaled(control.x, *baseX, 4), Scaled(control.y, *baseY, 8), Scaled(control.cx, *baseX, 4),
                         Scaled(control.cy, *baseY, 8)};
         const bool isButton = control.className == "Button";
-        const bool hasText = !control.text.empty() && control.iconId == 0 && (isButton || control.className == "Static");
+        const bool hasText =
+            !control.text.empty() && control.iconId == 0 && (isButton || control.className == "Static");
         SCOPED_TRACE("control \"" + control.text + "\" at " + std::to_string(rect.x) + "," + std::to_string(rect.y) +
                      " " + std::to_string(rect.width) + "x" + std::to_string(rect.height));
         if (!hasText) continue;
@@ -678,7 +712,8 @@ void ExpectLaidOutFromTheTemplate(const std::string& picture, int dialogId, doub
 }
 
 // The window's picture once it shows text: a window just mapped may not have painted yet.
-bool SaveOncePainted(const std::string& path, const Rect& client) {
+bool SaveOncePainted(const std::string& path, const Rect& client)
+{
     return PollUntil(
         [&] {
             if (!SaveScreenshot(path, client)) return false;
@@ -689,7 +724,8 @@ bool SaveOncePainted(const std::string& path, const Rect& client) {
         kWindowDeadline);
 }
 
-TEST_P(PlayerScales, LayOutTheDialogsFromTheFontAtTheDisplaysScale) {
+TEST_P(PlayerScales, LayOutTheDialogsFromTheFontAtTheDisplaysScale)
+{
     const auto& scaleCase = GetParam();
     if (!scaleCase.xResources.empty()) SetXResources(scaleCase.xResources);
     Start({}, SONVARA_PLAYER_PATH, scaleCase.environment);

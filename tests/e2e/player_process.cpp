@@ -21,14 +21,16 @@ constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kVideoSinkVariable = "SONVARA_VIDEO_SINK";
 
-bool HasName(const char* entry, const char* name) {
+bool HasName(const char* entry, const char* name)
+{
     const std::size_t length = std::strlen(name);
     return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
 }
 
 // The test's own environment with the capture sink in place of the audio
 // device; the video sink is left to the player so that its window appears.
-std::vector<std::string> PlayerEnvironment() {
+std::vector<std::string> PlayerEnvironment()
+{
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         if (HasName(*entry, kAudioSinkVariable) || HasName(*entry, kVideoSinkVariable)) continue;
@@ -39,7 +41,8 @@ std::vector<std::string> PlayerEnvironment() {
     return variables;
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
+std::vector<char*> Pointers(std::vector<std::string>& texts)
+{
     std::vector<char*> pointers;
     for (auto& text : texts) pointers.push_back(text.data());
     pointers.push_back(nullptr);
@@ -48,7 +51,8 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline) {
+bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
+{
     const auto end = Clock::now() + deadline;
     while (!condition()) {
         if (Clock::now() >= end) return false;
@@ -57,7 +61,8 @@ bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-PlayerProcess::PlayerProcess(const PlayerLaunch& launch) {
+PlayerProcess::PlayerProcess(const PlayerLaunch& launch)
+{
     std::vector<std::string> argv{launch.program};
     argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
     auto environment = PlayerEnvironment();
@@ -69,8 +74,8 @@ PlayerProcess::PlayerProcess(const PlayerLaunch& launch) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, kCaptureDescriptor, launch.capturePath.c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.logPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, launch.logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     if (posix_spawn(&m_pid, launch.program.c_str(), &actions, nullptr, argvPointers.data(),
                     environmentPointers.data()) != 0)
@@ -78,14 +83,16 @@ PlayerProcess::PlayerProcess(const PlayerLaunch& launch) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
-PlayerProcess::~PlayerProcess() {
+PlayerProcess::~PlayerProcess()
+{
     if (IsRunning()) {
         kill(m_pid, SIGKILL);
         Reap(true);
     }
 }
 
-bool PlayerProcess::Reap(bool block) {
+bool PlayerProcess::Reap(bool block)
+{
     if (m_pid <= 0 || m_status) return true;
     int status = 0;
     const pid_t reaped = waitpid(m_pid, &status, block ? 0 : WNOHANG);
@@ -95,16 +102,19 @@ bool PlayerProcess::Reap(bool block) {
 
 bool PlayerProcess::IsRunning() { return m_pid > 0 && !Reap(false); }
 
-void PlayerProcess::Signal(int signalNumber) {
+void PlayerProcess::Signal(int signalNumber)
+{
     if (IsRunning()) kill(m_pid, signalNumber);
 }
 
-std::optional<int> PlayerProcess::WaitForExit(std::chrono::milliseconds deadline) {
+std::optional<int> PlayerProcess::WaitForExit(std::chrono::milliseconds deadline)
+{
     PollUntil([this] { return !IsRunning(); }, deadline);
     return m_status;
 }
 
-std::string DescribeWaitStatus(int status) {
+std::string DescribeWaitStatus(int status)
+{
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     return "wait status " + std::to_string(status);

@@ -19,8 +19,8 @@ bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 struct PlayerLaunch {
     std::string program;
     std::vector<std::string> arguments;
-    std::string capturePath;  // opened for appending: every loop and seek keeps its sound
-    std::string logPath;      // standard output and error
+    std::string capturePath;               // opened for appending: every loop and seek keeps its sound
+    std::string logPath;                   // standard output and error
     std::vector<std::string> environment;  // "NAME=value" set on top of the test's own
 };
 

@@ -12,7 +12,8 @@
 namespace sonvara::e2e {
 namespace {
 
-double Autocorrelation(std::span<const std::int16_t> samples, std::size_t lag) {
+double Autocorrelation(std::span<const std::int16_t> samples, std::size_t lag)
+{
     double sum = 0;
     for (std::size_t i = 0; i + lag < samples.size(); ++i) sum += static_cast<double>(samples[i]) * samples[i + lag];
     return sum / static_cast<double>(samples.size() - lag);
@@ -20,22 +21,26 @@ double Autocorrelation(std::span<const std::int16_t> samples, std::size_t lag) {
 
 }  // namespace
 
-std::string CaptureConversion(const std::string& sinkDescription) {
-    return "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
-           std::to_string(kCaptureRateHz) + " ! " + sinkDescription;
+std::string CaptureConversion(const std::string& sinkDescription)
+{
+    return "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(kCaptureRateHz) +
+           " ! " + sinkDescription;
 }
 
-std::uintmax_t FileBytes(const std::string& path) {
+std::uintmax_t FileBytes(const std::string& path)
+{
     std::error_code error;
     const auto bytes = std::filesystem::file_size(path, error);
     return error ? 0 : bytes;
 }
 
-std::uint32_t CapturedMs(const std::string& path) {
+std::uint32_t CapturedMs(const std::string& path)
+{
     return static_cast<std::uint32_t>(FileBytes(path) * 1000 / (kCaptureRateHz * kCaptureBytesPerSample));
 }
 
-std::vector<std::int16_t> ReadSamples(const std::string& path) {
+std::vector<std::int16_t> ReadSamples(const std::string& path)
+{
     std::ifstream file(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::int16_t> samples(bytes.size() / kCaptureBytesPerSample);
@@ -47,7 +52,8 @@ std::vector<std::int16_t> ReadSamples(const std::string& path) {
     return samples;
 }
 
-std::optional<std::vector<std::int16_t>> DecodeReference(const std::string& mediaPath) {
+std::optional<std::vector<std::int16_t>> DecodeReference(const std::string& mediaPath)
+{
     if (!gst_init_check(nullptr, nullptr, nullptr)) return std::nullopt;
     const std::string scratch = mediaPath + ".reference.raw";
     GError* error = nullptr;
@@ -71,8 +77,8 @@ std::optional<std::vector<std::int16_t>> DecodeReference(const std::string& medi
     return samples;
 }
 
-std::span<const std::int16_t> Slice(std::span<const std::int16_t> samples, std::uint32_t fromMs,
-                                    std::uint32_t toMs) {
+std::span<const std::int16_t> Slice(std::span<const std::int16_t> samples, std::uint32_t fromMs, std::uint32_t toMs)
+{
     const auto at = [&](std::uint32_t ms) {
         return std::min<std::size_t>(samples.size(), std::size_t{ms} * kCaptureRateHz / 1000);
     };
@@ -80,14 +86,16 @@ std::span<const std::int16_t> Slice(std::span<const std::int16_t> samples, std::
     return samples.subspan(from, std::max(from, at(toMs)) - from);
 }
 
-double Rms(std::span<const std::int16_t> samples) {
+double Rms(std::span<const std::int16_t> samples)
+{
     if (samples.empty()) return 0;
     double sum = 0;
     for (const auto sample : samples) sum += static_cast<double>(sample) * sample;
     return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
-double PitchHz(std::span<const std::int16_t> samples, double minHz, double maxHz) {
+double PitchHz(std::span<const std::int16_t> samples, double minHz, double maxHz)
+{
     const auto shortestLag = static_cast<std::size_t>(kCaptureRateHz / maxHz);
     const auto longestLag = static_cast<std::size_t>(std::ceil(kCaptureRateHz / minHz));
     if (shortestLag < 1 || longestLag + 1 >= samples.size()) return 0;

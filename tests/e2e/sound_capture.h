@@ -24,8 +24,7 @@ std::vector<std::int16_t> ReadSamples(const std::string& path);
 // possible; nothing when it cannot be decoded.
 std::optional<std::vector<std::int16_t>> DecodeReference(const std::string& mediaPath);
 
-std::span<const std::int16_t> Slice(std::span<const std::int16_t> samples, std::uint32_t fromMs,
-                                    std::uint32_t toMs);
+std::span<const std::int16_t> Slice(std::span<const std::int16_t> samples, std::uint32_t fromMs, std::uint32_t toMs);
 double Rms(std::span<const std::int16_t> samples);
 // The strongest period by autocorrelation between the two frequencies, refined
 // between lags; 0 for silence.

@@ -13,7 +13,8 @@
 namespace sonvara::e2e {
 namespace {
 
-std::string CommandOutput(const std::string& command) {
+std::string CommandOutput(const std::string& command)
+{
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
     if (!pipe) return {};
     std::string output;
@@ -22,13 +23,15 @@ std::string CommandOutput(const std::string& command) {
     return output;
 }
 
-std::string Quoted(const std::string& text) {
+std::string Quoted(const std::string& text)
+{
     std::string quoted = "'";
     for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
-std::vector<long> Numbers(const std::string& text) {
+std::vector<long> Numbers(const std::string& text)
+{
     std::vector<long> numbers;
     std::string digits;
     for (const char c : text + " ") {
@@ -43,7 +46,8 @@ std::vector<long> Numbers(const std::string& text) {
 }
 
 // xprop prints "NAME(CARDINAL) = 1, 2, 3, 4"; the numbers after the "=".
-std::vector<long> CardinalProperty(const std::string& xpropArguments) {
+std::vector<long> CardinalProperty(const std::string& xpropArguments)
+{
     const std::string output = CommandOutput("xprop " + xpropArguments);
     const auto equals = output.find('=');
     if (equals == std::string::npos) return {};
@@ -52,16 +56,17 @@ std::vector<long> CardinalProperty(const std::string& xpropArguments) {
 
 }  // namespace
 
-std::vector<WindowId> FindWindows(pid_t pid, const std::string& titleRegex) {
-    std::istringstream lines(CommandOutput("xdotool search --all --onlyvisible --pid " +
-                                           std::to_string(pid) + " --name " + Quoted(titleRegex)));
+std::vector<WindowId> FindWindows(pid_t pid, const std::string& titleRegex)
+{
+    std::istringstream lines(CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                           " --name " + Quoted(titleRegex)));
     std::vector<WindowId> windows;
     for (WindowId window = 0; lines >> window;) windows.push_back(window);
     return windows;
 }
 
-std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex,
-                                      std::chrono::milliseconds deadline) {
+std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex, std::chrono::milliseconds deadline)
+{
     std::vector<WindowId> found;
     PollUntil([&] { return !(found = FindWindows(pid, titleRegex)).empty(); }, deadline);
     if (found.empty()) return std::nullopt;
@@ -70,7 +75,8 @@ std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex,
 
 // xwininfo, not xdotool: xdotool counts the frame's offset twice for a window
 // that the window manager has reparented.
-std::optional<Rect> ClientGeometry(WindowId window) {
+std::optional<Rect> ClientGeometry(WindowId window)
+{
     std::istringstream lines(CommandOutput("xwininfo -id " + std::to_string(window)));
     const std::pair<const char*, int Rect::*> kFields[] = {
         {"Absolute upper-left X:", &Rect::x},
@@ -92,7 +98,8 @@ std::optional<Rect> ClientGeometry(WindowId window) {
     return rect;
 }
 
-std::optional<Rect> FrameGeometry(WindowId window) {
+std::optional<Rect> FrameGeometry(WindowId window)
+{
     auto rect = ClientGeometry(window);
     const auto extents = CardinalProperty("-id " + std::to_string(window) + " _NET_FRAME_EXTENTS");
     if (!rect || extents.size() != 4) return std::nullopt;
@@ -101,7 +108,8 @@ std::optional<Rect> FrameGeometry(WindowId window) {
     return Rect{rect->x - left, rect->y - top, rect->width + left + right, rect->height + top + bottom};
 }
 
-std::optional<Rect> WorkArea() {
+std::optional<Rect> WorkArea()
+{
     const auto area = CardinalProperty("-root _NET_WORKAREA");
     if (area.size() < 4) return std::nullopt;
     return Rect{static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
@@ -111,7 +119,8 @@ std::optional<Rect> WorkArea() {
 // Typed on the keyboard into the activated window, not sent to the window: a
 // sent release fails once the key has closed the window, the server keeps the
 // key held, and its auto-repeat then reaches the next window that gets focus.
-void PressKey(WindowId window, const std::string& key) {
+void PressKey(WindowId window, const std::string& key)
+{
     CommandOutput("xdotool windowactivate --sync " + std::to_string(window) + " key " + Quoted(key));
 }
 
@@ -119,14 +128,16 @@ void PressKeyOnFocus(const std::string& key) { CommandOutput("xdotool key " + Qu
 
 void Activate(WindowId window) { CommandOutput("xdotool windowactivate --sync " + std::to_string(window)); }
 
-void MoveWindow(WindowId window, int x, int y) {
+void MoveWindow(WindowId window, int x, int y)
+{
     CommandOutput("wmctrl -i -r " + std::to_string(window) + " -e 0," + std::to_string(x) + "," + std::to_string(y) +
                   ",-1,-1");
 }
 
 void RequestClose(WindowId window) { CommandOutput("wmctrl -i -c " + std::to_string(window)); }
 
-std::vector<std::string> PropertyValues(WindowId window, const std::string& property) {
+std::vector<std::string> PropertyValues(WindowId window, const std::string& property)
+{
     const std::string output = CommandOutput("xprop -id " + std::to_string(window) + " " + property);
     // "NAME(ATOM) = A, B", or for windows "NAME(WINDOW): window id # 0x1, 0x2".
     auto start = output.find('=');
@@ -143,14 +154,16 @@ std::vector<std::string> PropertyValues(WindowId window, const std::string& prop
 }
 
 // xwininfo -root prints "xwininfo: Window id: 0x1d5 (the root window) ...".
-WindowId DefaultRootWindowId() {
+WindowId DefaultRootWindowId()
+{
     const std::string output = CommandOutput("xwininfo -root");
     const auto at = output.find("Window id:");
     if (at == std::string::npos) return 0;
     return std::stoul(output.substr(at + std::strlen("Window id:")), nullptr, 0);
 }
 
-std::vector<unsigned long> MotifHints(WindowId window) {
+std::vector<unsigned long> MotifHints(WindowId window)
+{
     std::vector<unsigned long> hints;
     for (const std::string& value : PropertyValues(window, "_MOTIF_WM_HINTS"))
         hints.push_back(std::stoul(value, nullptr, 0));
@@ -160,16 +173,17 @@ std::vector<unsigned long> MotifHints(WindowId window) {
 }
 
 // xprop prints "WM_TRANSIENT_FOR(WINDOW): window id # 0x400006".
-std::optional<WindowId> TransientFor(WindowId window) {
+std::optional<WindowId> TransientFor(WindowId window)
+{
     const std::string output = CommandOutput("xprop -id " + std::to_string(window) + " WM_TRANSIENT_FOR");
     const auto hash = output.find('#');
     if (hash == std::string::npos) return std::nullopt;
     return std::stoul(output.substr(hash + 1), nullptr, 0);
 }
 
-bool IsViewable(WindowId window) {
-    const bool mapped =
-        CommandOutput("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos;
+bool IsViewable(WindowId window)
+{
+    const bool mapped = CommandOutput("xwininfo -id " + std::to_string(window)).find("IsViewable") != std::string::npos;
     const auto states = PropertyValues(window, "_NET_WM_STATE");
     const bool hidden = std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
     return mapped && !hidden;
@@ -179,12 +193,14 @@ void Minimise(WindowId window) { CommandOutput("xdotool windowminimize --sync " 
 
 void Restore(WindowId window) { CommandOutput("wmctrl -i -a " + std::to_string(window)); }
 
-void ClickAt(int x, int y, int button) {
+void ClickAt(int x, int y, int button)
+{
     CommandOutput("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " +
                   std::to_string(button));
 }
 
-bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop) {
+bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop)
+{
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     std::string command = "import -window root";
@@ -196,7 +212,8 @@ bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop) {
     return FileBytes(path) > 0;
 }
 
-std::optional<GreyImage> ReadGreyImage(const std::string& path) {
+std::optional<GreyImage> ReadGreyImage(const std::string& path)
+{
     std::istringstream size(CommandOutput("identify -format '%w %h' " + Quoted(path)));
     GreyImage image;
     if (!(size >> image.width >> image.height) || image.width <= 0 || image.height <= 0) return std::nullopt;
@@ -208,7 +225,8 @@ std::optional<GreyImage> ReadGreyImage(const std::string& path) {
     return image;
 }
 
-void SetXResources(const std::string& resources) {
+void SetXResources(const std::string& resources)
+{
     if (resources.empty()) {
         CommandOutput("xprop -root -remove RESOURCE_MANAGER");
     } else {

@@ -24,8 +24,7 @@ struct Rect {
 
 // Visible windows of process `pid` whose title matches the regular expression.
 std::vector<WindowId> FindWindows(pid_t pid, const std::string& titleRegex);
-std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex,
-                                      std::chrono::milliseconds deadline);
+std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex, std::chrono::milliseconds deadline);
 
 // The client area in screen coordinates, and the same grown by the window
 // manager's frame (its title bar and borders).

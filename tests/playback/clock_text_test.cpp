@@ -14,15 +14,9 @@ struct ClockCase {
 TEST(ClockText, HoursMinutesSecondsWithSecondsCutAndHoursUnwrapped)
 {
     const ClockCase cases[] = {
-        {0, "00:00:00"},
-        {999, "00:00:00"},
-        {59999, "00:00:59"},
-        {60000, "00:01:00"},
-        {3599999, "00:59:59"},
-        {3600000, "01:00:00"},
-        {359999999, "99:59:59"},
-        {360000000, "100:00:00"},
-        {4294967295U, "1193:02:47"},
+        {0, "00:00:00"},         {999, "00:00:00"},        {59999, "00:00:59"},
+        {60000, "00:01:00"},     {3599999, "00:59:59"},    {3600000, "01:00:00"},
+        {359999999, "99:59:59"}, {360000000, "100:00:00"}, {4294967295U, "1193:02:47"},
     };
     for (const ClockCase& c : cases) {
         EXPECT_EQ(std::string(ClockText(c.ms)), c.text) << c.ms << " ms";
@@ -30,9 +24,6 @@ TEST(ClockText, HoursMinutesSecondsWithSecondsCutAndHoursUnwrapped)
 }
 
 // The text the labels show with nothing loaded is the clock of no time at all.
-TEST(ClockText, ZeroClockTextIsTheClockOfZero)
-{
-    EXPECT_EQ(std::string(ClockText(0)), kZeroClockText);
-}
+TEST(ClockText, ZeroClockTextIsTheClockOfZero) { EXPECT_EQ(std::string(ClockText(0)), kZeroClockText); }
 
 }  // namespace

@@ -56,9 +56,11 @@ TEST_F(Loading, FailedOpenShowsNoTitleAndZeroClocksAndSendsNothingMore)
         MCIDEVICEID device;
         MCIERROR result;
     };
-    const FailedOpen failures[] = {
-        {0, 0}, {0, MCIERR_FILE_NOT_FOUND}, {1, MCIERR_INVALID_FILE}, {0x0020006f, MCIERR_FILE_NOT_FOUND},
-        {0x00690057, MCIERR_CANNOT_LOAD_DRIVER}};
+    const FailedOpen failures[] = {{0, 0},
+                                   {0, MCIERR_FILE_NOT_FOUND},
+                                   {1, MCIERR_INVALID_FILE},
+                                   {0x0020006f, MCIERR_FILE_NOT_FOUND},
+                                   {0x00690057, MCIERR_CANNOT_LOAD_DRIVER}};
     for (const FailedOpen& failure : failures) {
         SCOPED_TRACE(testing::Message() << "device " << failure.device << ", result " << failure.result);
         Recorder().Reset();

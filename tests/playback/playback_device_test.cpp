@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -111,7 +111,10 @@ private:
 
 DWORD Position(const PlayerUnderTest& p) { return MediaStatusPosition(p.m_wDeviceID); }
 bool Playing(const PlayerUnderTest& p) { return MediaStatusMode(p.m_wDeviceID) == MCI_MODE_PLAY; }
-bool Near(DWORD actual, DWORD expected) { return actual + kPositionToleranceMs >= expected && actual <= expected + kPositionToleranceMs; }
+bool Near(DWORD actual, DWORD expected)
+{
+    return actual + kPositionToleranceMs >= expected && actual <= expected + kPositionToleranceMs;
+}
 bool AtEnd(const PlayerUnderTest& p) { return p.m_wDeviceID != 0 && Position(p) == p.m_dwLength; }
 bool ShowsLength(const PlayerUnderTest& p)
 {
@@ -244,8 +247,10 @@ TEST_F(PlaybackDevice, WithCycleOnTheEndPlaysAgainFromTheStartWithinASecond)
             Do("the pause was a tick at most",
                [=](PlayerUnderTest& p) {
                    const milliseconds played{(p.m_dwLength - beforeTheEnd->positionMs) + afterTheEnd->positionMs};
-                   const auto pause = std::chrono::duration_cast<milliseconds>(afterTheEnd->at - beforeTheEnd->at) - played;
-                   EXPECT_LE(pause, kOneTickMs + milliseconds(kPositionToleranceMs)) << "played " << played.count() << " ms";
+                   const auto pause =
+                       std::chrono::duration_cast<milliseconds>(afterTheEnd->at - beforeTheEnd->at) - played;
+                   EXPECT_LE(pause, kOneTickMs + milliseconds(kPositionToleranceMs))
+                       << "played " << played.count() << " ms";
                    EXPECT_LT(p.SliderPos(), static_cast<int>(p.m_dwLength) / 2);
                }),
         });
@@ -305,8 +310,9 @@ TEST_F(PlaybackDevice, SeekWhilePlayingPlaysOnFromTheTarget)
                    EXPECT_TRUE(Playing(p));
                    EXPECT_LT(Position(p), kTargetMs + 300);
                }),
-            WaitFor("playing on past the target",
-                    [](PlayerUnderTest& p) { return Playing(p) && Position(p) >= kTargetMs + 200 && Position(p) < 800; }),
+            WaitFor(
+                "playing on past the target",
+                [](PlayerUnderTest& p) { return Playing(p) && Position(p) >= kTargetMs + 200 && Position(p) < 800; }),
         });
 }
 
@@ -329,18 +335,18 @@ TEST_F(PlaybackDevice, SeekToTheVeryEndWhilePlayingWithCycleOffRestsThere)
 
 TEST_F(PlaybackDevice, SeekToTheVeryEndWhileStoppedWithCycleOnRestartsAtTheNextTick)
 {
-    Run(Medium(MediaKind::Wav),
-        {
-            WaitFor("playing", Playing),
-            Do("stop, slider to the end",
-               [](PlayerUnderTest& p) {
-                   p.Click(IDC_STOP);
-                   p.Scroll(TB_BOTTOM, p.SliderMax());
-                   EXPECT_TRUE(AtEnd(p));
-               }),
-            WaitFor("playing from the start", [](PlayerUnderTest& p) { return Playing(p) && Position(p) < 700; },
-                    kOneTickMs),
-        });
+    Run(Medium(MediaKind::Wav), {
+                                    WaitFor("playing", Playing),
+                                    Do("stop, slider to the end",
+                                       [](PlayerUnderTest& p) {
+                                           p.Click(IDC_STOP);
+                                           p.Scroll(TB_BOTTOM, p.SliderMax());
+                                           EXPECT_TRUE(AtEnd(p));
+                                       }),
+                                    WaitFor(
+                                        "playing from the start",
+                                        [](PlayerUnderTest& p) { return Playing(p) && Position(p) < 700; }, kOneTickMs),
+                                });
 }
 
 TEST_F(PlaybackDevice, DragWhilePlayingFollowsTheThumbAndPlaysOn)

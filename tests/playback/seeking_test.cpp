@@ -7,8 +7,8 @@ namespace {
 
 using Seeking = PlaybackDialogTest;
 
-constexpr UINT kEveryNotificationCode[] = {TB_LINEUP,        TB_LINEDOWN, TB_PAGEUP, TB_PAGEDOWN, TB_THUMBPOSITION,
-                                           TB_THUMBTRACK,    TB_TOP,      TB_BOTTOM, TB_ENDTRACK};
+constexpr UINT kEveryNotificationCode[] = {TB_LINEUP,     TB_LINEDOWN, TB_PAGEUP, TB_PAGEDOWN, TB_THUMBPOSITION,
+                                           TB_THUMBTRACK, TB_TOP,      TB_BOTTOM, TB_ENDTRACK};
 
 TEST_F(Seeking, EveryNotificationSeeksToTheSlidersPosition)
 {
@@ -18,7 +18,8 @@ TEST_F(Seeking, EveryNotificationSeeksToTheSlidersPosition)
         for (const UINT code : kEveryNotificationCode) {
             Recorder().ClearCommands();
             p.Scroll(code, target);
-            EXPECT_EQ(Recorder().Commands(), (Commands{StatusMode(kDevice), SeekTo(kDevice, static_cast<DWORD>(target))}))
+            EXPECT_EQ(Recorder().Commands(),
+                      (Commands{StatusMode(kDevice), SeekTo(kDevice, static_cast<DWORD>(target))}))
                 << "code " << code;
             EXPECT_EQ(p.Label(IDC_CURRENT), "00:00:0" + std::to_string(target / 1000)) << "code " << code;
             EXPECT_EQ(p.SliderPos(), target) << "code " << code;
@@ -35,7 +36,8 @@ TEST_F(Seeking, PositionComesFromTheControlNotFromTheMessage)
         Load(p, MCI_MODE_STOP, 0, kLongLengthMs);
         p.Scroll(TB_THUMBTRACK, static_cast<int>(kBeyondSixteenBitsMs));
         // The end of tracking carries no position at all.
-        ::SendMessageA(p.m_hWnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(p.Item(IDC_POSITION)));
+        ::SendMessageA(p.m_hWnd, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                       reinterpret_cast<LPARAM>(p.Item(IDC_POSITION)));
         EXPECT_EQ(Recorder().Commands(), (Commands{StatusMode(kDevice), SeekTo(kDevice, kBeyondSixteenBitsMs),
                                                    StatusMode(kDevice), SeekTo(kDevice, kBeyondSixteenBitsMs)}));
         EXPECT_EQ(p.Label(IDC_CURRENT), "00:01:10");
@@ -50,8 +52,14 @@ TEST_F(Seeking, PlaysOnOnlyWhenTheModeBeforeTheSeekWasExactlyPlaying)
         bool playsOn;
     };
     const ModeCase cases[] = {
-        {MCI_MODE_PLAY, true},       {MCI_MODE_STOP, false}, {MCI_MODE_PAUSE, false}, {MCI_MODE_SEEK, false},
-        {MCI_MODE_NOT_READY, false}, {MCI_MODE_OPEN, false}, {0, false},              {MCI_MODE_PLAY + 1, false},
+        {MCI_MODE_PLAY, true},
+        {MCI_MODE_STOP, false},
+        {MCI_MODE_PAUSE, false},
+        {MCI_MODE_SEEK, false},
+        {MCI_MODE_NOT_READY, false},
+        {MCI_MODE_OPEN, false},
+        {0, false},
+        {MCI_MODE_PLAY + 1, false},
     };
     Run([&cases](PlayerUnderTest& p) {
         for (const ModeCase& c : cases) {
@@ -89,12 +97,13 @@ TEST_F(Seeking, ADragWhilePlayingSeeksAndPlaysAtEveryMovement)
         Commands expected;
         for (const int target : {1200, 2500, 3700, 3650}) {
             p.Scroll(TB_THUMBTRACK, target);
-            expected = expected + Commands{StatusMode(kDevice), SeekTo(kDevice, static_cast<DWORD>(target)), Play(kDevice)};
+            expected =
+                expected + Commands{StatusMode(kDevice), SeekTo(kDevice, static_cast<DWORD>(target)), Play(kDevice)};
         }
         p.Scroll(TB_THUMBPOSITION, 3650);
         p.Scroll(TB_ENDTRACK, 3650);
-        expected = expected + Commands{StatusMode(kDevice), SeekTo(kDevice, 3650), Play(kDevice), StatusMode(kDevice),
-                                       SeekTo(kDevice, 3650), Play(kDevice)};
+        expected = expected + Commands{StatusMode(kDevice), SeekTo(kDevice, 3650), Play(kDevice),
+                                       StatusMode(kDevice), SeekTo(kDevice, 3650), Play(kDevice)};
         EXPECT_EQ(Recorder().Commands(), expected);
         EXPECT_EQ(p.Label(IDC_CURRENT), "00:00:03");
     });

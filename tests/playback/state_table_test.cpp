@@ -62,7 +62,8 @@ std::string EventName(Event event)
 
 std::string CellName(const testing::TestParamInfo<Cell>& info)
 {
-    return StateName(info.param.state) + "_" + EventName(info.param.event) + (info.param.cycle ? "_CycleOn" : "_CycleOff");
+    return StateName(info.param.state) + "_" + EventName(info.param.event) +
+           (info.param.cycle ? "_CycleOn" : "_CycleOff");
 }
 
 // No device is a medium loaded and then closed, so the old display stays.
@@ -76,9 +77,7 @@ void Enter(PlayerUnderTest& player, State state, bool cycle)
         player.Click(IDC_CYCLE);
     }
     switch (state) {
-    case State::NoDevice:
-        player.CloseMedia();
-        break;
+    case State::NoDevice: player.CloseMedia(); break;
     case State::Stopped:
         Recorder().SetMode(MCI_MODE_STOP);
         Recorder().SetPosition(kStoppedAtMs);
@@ -154,10 +153,13 @@ std::vector<Cell> StateTable()
         {State::Stopped, Event::Replay, true, replay, "00:00:00", 0},
         {State::Stopped, Event::Cycle, true, {}, kShownText, shown},
         {State::Stopped, Event::Tick, true, tick, kShownText, shown},
-        {State::Stopped, Event::SliderBelowEnd, true, {StatusMode(kDevice), SeekTo(kDevice, kSliderTargetMs)},
-         kSliderTargetText, target},
-        {State::Stopped, Event::SliderToEnd, true, {StatusMode(kDevice), SeekTo(kDevice, kLengthMs)}, kLengthText,
-         end},
+        {State::Stopped,
+         Event::SliderBelowEnd,
+         true,
+         {StatusMode(kDevice), SeekTo(kDevice, kSliderTargetMs)},
+         kSliderTargetText,
+         target},
+        {State::Stopped, Event::SliderToEnd, true, {StatusMode(kDevice), SeekTo(kDevice, kLengthMs)}, kLengthText, end},
         {State::Stopped, Event::FileLoaded, true, closedFirst(loaded), "00:00:00", 0},
         {State::Stopped, Event::LoadFails, true, closedFirst(failed), "00:00:00", 0},
         {State::Stopped, Event::Close, true, {Close(kDevice)}, kShownText, shown},
@@ -168,10 +170,18 @@ std::vector<Cell> StateTable()
         {State::Playing, Event::Cycle, true, {}, kShownText, shown},
         {State::Playing, Event::Cycle, false, {}, kShownText, shown},
         {State::Playing, Event::Tick, true, tick, kPlayingAtText, static_cast<int>(kPlayingAtMs)},
-        {State::Playing, Event::SliderBelowEnd, true,
-         {StatusMode(kDevice), SeekTo(kDevice, kSliderTargetMs), Play(kDevice)}, kSliderTargetText, target},
-        {State::Playing, Event::SliderToEnd, true, {StatusMode(kDevice), SeekTo(kDevice, kLengthMs), Play(kDevice)},
-         kLengthText, end},
+        {State::Playing,
+         Event::SliderBelowEnd,
+         true,
+         {StatusMode(kDevice), SeekTo(kDevice, kSliderTargetMs), Play(kDevice)},
+         kSliderTargetText,
+         target},
+        {State::Playing,
+         Event::SliderToEnd,
+         true,
+         {StatusMode(kDevice), SeekTo(kDevice, kLengthMs), Play(kDevice)},
+         kLengthText,
+         end},
         {State::Playing, Event::FileLoaded, true, closedFirst(loaded), "00:00:00", 0},
         {State::Playing, Event::LoadFails, true, closedFirst(failed), "00:00:00", 0},
         {State::Playing, Event::Close, true, {Close(kDevice)}, kShownText, shown},
@@ -181,13 +191,24 @@ std::vector<Cell> StateTable()
         {State::AtEnd, Event::Replay, true, replay, "00:00:00", 0},
         {State::AtEnd, Event::Cycle, true, {}, kShownText, shown},
         {State::AtEnd, Event::Cycle, false, {}, kShownText, shown},
-        {State::AtEnd, Event::Tick, true,
+        {State::AtEnd,
+         Event::Tick,
+         true,
          {StatusPosition(kDevice), StatusMode(kDevice), Stop(kDevice), SeekToStart(kDevice), Play(kDevice)},
-         "00:00:00", 0},
-        {State::AtEnd, Event::Tick, false, {StatusPosition(kDevice), StatusMode(kDevice), Stop(kDevice)}, kLengthText,
+         "00:00:00",
+         0},
+        {State::AtEnd,
+         Event::Tick,
+         false,
+         {StatusPosition(kDevice), StatusMode(kDevice), Stop(kDevice)},
+         kLengthText,
          end},
-        {State::AtEnd, Event::SliderBelowEnd, true, {StatusMode(kDevice), SeekTo(kDevice, kSliderTargetMs)},
-         kSliderTargetText, target},
+        {State::AtEnd,
+         Event::SliderBelowEnd,
+         true,
+         {StatusMode(kDevice), SeekTo(kDevice, kSliderTargetMs)},
+         kSliderTargetText,
+         target},
         {State::AtEnd, Event::SliderToEnd, true, {StatusMode(kDevice), SeekTo(kDevice, kLengthMs)}, kLengthText, end},
         {State::AtEnd, Event::FileLoaded, true, closedFirst(loaded), "00:00:00", 0},
         {State::AtEnd, Event::LoadFails, true, closedFirst(failed), "00:00:00", 0},

@@ -169,9 +169,7 @@ TEST_F(Tracking, TicksGoOnWhileTheAboutBoxRuns)
                 EXPECT_EQ(Recorder().Commands(), kEndCycleOn);
                 EXPECT_EQ(again.Label(IDC_CURRENT), "00:00:00");
                 ::PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                AfterClosed(again, about, [](PlayerUnderTest& after) {
-                    EXPECT_EQ(::GetActiveWindow(), after.m_hWnd);
-                });
+                AfterClosed(again, about, [](PlayerUnderTest& after) { EXPECT_EQ(::GetActiveWindow(), after.m_hWnd); });
             });
         });
     });

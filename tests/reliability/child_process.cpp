@@ -138,7 +138,8 @@ std::vector<ChildOutcome> RunChildren(const std::vector<std::vector<std::string>
         }
         poll(fds.data(), fds.size(), kPollTimeoutMs);
         for (auto& child : running) {
-            const auto ready = std::find_if(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == child.outputFd; });
+            const auto ready =
+                std::find_if(fds.begin(), fds.end(), [&](const pollfd& p) { return p.fd == child.outputFd; });
             if (ready != fds.end() && (ready->revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
                 DrainOutput(child, outcomes[child.index].output);
             }

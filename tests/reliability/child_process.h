@@ -9,11 +9,11 @@
 namespace sonvara::reliability {
 
 struct ChildOutcome {
-    bool hung = false;        // killed at its deadline
-    bool signalled = false;   // ended by a signal
+    bool hung = false;       // killed at its deadline
+    bool signalled = false;  // ended by a signal
     int signal = 0;
-    int exitCode = -1;        // when it exited
-    std::string output;       // standard output and error, interleaved
+    int exitCode = -1;   // when it exited
+    std::string output;  // standard output and error, interleaved
     double elapsedMs = 0;
 };
 

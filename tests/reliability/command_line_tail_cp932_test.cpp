@@ -52,17 +52,16 @@ constexpr std::size_t kLongPairs = 32 * 1024;  // a command line of 64 KB
 
 INSTANTIATE_TEST_SUITE_P(
     CodePage932, LeadByteTail,
-    ::testing::Values(
-        TailCase{"LeadByteBeforeTheNulInsideTheQuotes", "\"ab\x81", 4},
-        TailCase{"LeadByteRightAfterTheOpeningQuote", "\"\x81", 2},
-        TailCase{"LeadByteTakesTheClosingQuoteAlong", "\"prog\x81\"", 7},
-        TailCase{"LeadByteTakesAQuoteThenTheNextQuoteCloses", "\"\x81\"\" song.mid", 5},
-        TailCase{"DoubleByteCharacterInTheProgramName", "\"\xE0\x40prog\" tail", 9},
-        TailCase{"LeadByteInTheTailStaysInTheTail", "prog \x81", 5},
-        TailCase{"LongQuotedNameOfDoubleByteCharacters", "\"" + LeadBytePairs(kLongPairs) + "\" song.mid",
-                 1 + 2 * kLongPairs + 2},
-        TailCase{"LongUnclosedNameEndingInALeadByte", "\"" + LeadBytePairs(kLongPairs) + "\x81",
-                 1 + 2 * kLongPairs + 1}),
+    ::testing::Values(TailCase{"LeadByteBeforeTheNulInsideTheQuotes", "\"ab\x81", 4},
+                      TailCase{"LeadByteRightAfterTheOpeningQuote", "\"\x81", 2},
+                      TailCase{"LeadByteTakesTheClosingQuoteAlong", "\"prog\x81\"", 7},
+                      TailCase{"LeadByteTakesAQuoteThenTheNextQuoteCloses", "\"\x81\"\" song.mid", 5},
+                      TailCase{"DoubleByteCharacterInTheProgramName", "\"\xE0\x40prog\" tail", 9},
+                      TailCase{"LeadByteInTheTailStaysInTheTail", "prog \x81", 5},
+                      TailCase{"LongQuotedNameOfDoubleByteCharacters", "\"" + LeadBytePairs(kLongPairs) + "\" song.mid",
+                               1 + 2 * kLongPairs + 2},
+                      TailCase{"LongUnclosedNameEndingInALeadByte", "\"" + LeadBytePairs(kLongPairs) + "\x81",
+                               1 + 2 * kLongPairs + 1}),
     [](const ::testing::TestParamInfo<TailCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -12,9 +12,9 @@
 namespace sonvara::reliability {
 
 enum class Ending {
-    None,       // not opened
-    AtLength,   // the play-through stopped by itself exactly at the length
-    Stopped,    // it stopped below the length (a stream error halts the device where it was)
+    None,      // not opened
+    AtLength,  // the play-through stopped by itself exactly at the length
+    Stopped,   // it stopped below the length (a stream error halts the device where it was)
 };
 
 struct SequenceResult {

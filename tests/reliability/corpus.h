@@ -24,7 +24,9 @@ std::string FormatResultLine(const SequenceResult& result);
 // minutes; the benchmark runs larger ones.
 inline constexpr CorpusSize ScaledCorpusSize(int scale)
 {
-    return {.evenCutsPerKind = 12 * scale, .flipSeedsPerKind = 16 * scale, .flipsPerFile = 8,
+    return {.evenCutsPerKind = 12 * scale,
+            .flipSeedsPerKind = 16 * scale,
+            .flipsPerFile = 8,
             .landmarkCutsPerKind = 24 * scale};
 }
 

@@ -19,8 +19,8 @@ int main(int argc, char** argv)
     }
     constexpr int kDefaultScale = 4;
     const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultScale;
-    const int parallel =
-        argc > 3 ? std::max(1, std::atoi(argv[3])) : std::max(2, static_cast<int>(std::thread::hardware_concurrency()) / 2);
+    const int parallel = argc > 3 ? std::max(1, std::atoi(argv[3]))
+                                  : std::max(2, static_cast<int>(std::thread::hardware_concurrency()) / 2);
     const auto files = WriteCorpus(argv[1], ScaledCorpusSize(scale));
     const CorpusRun run = RunCorpus(SONVARA_CORPUS_RUNNER, files, parallel);
     PrintFigures(std::cout, run.figures);

@@ -1,7 +1,7 @@
 // The damaged-media corpus through the real device: no crash, no hang, and
 // every file either fails to open cleanly or keeps the device's contract.
-#include "child_process.h"
 #include "corpus.h"
+#include "child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +58,28 @@ TEST(DamagedMediaCorpus, EveryFileFailsCleanlyOrKeepsTheContract)
 TEST(DamagedMediaCorpus, HoldsEveryKindOfDamage)
 {
     const auto files = WriteCorpus(WorkDirectory("kinds"), kCiCorpusSize);
-    for (const char* name : {"wav-riffsize-ffffffff.wav", "wav-datasize-ffffffff.wav", "wav-channels-0.wav",
-                             "avi-riffsize-ffffffff.avi", "avi-idx1size-ffffffff.avi", "avi-rate-0.avi",
-                             "avi-indexoffsets-ffffffff.avi", "mid-tracksize-ffffffff.mid", "mid-tempo-0.mid",
-                             "midi-runningstatus-nostatus.mid", "midi-thousands-of-tracks.mid",
-                             "midi-tracklength-pastend.mid", "ogg-lastgranule-huge.ogg", "ogg-rate-0.ogg",
-                             "mpg-picturesize-0.mpg", "mpg-videopes-ffff.mpg", "wav-as.mid", "mid-as.avi",
-                             "ogg-as.mpeg", "noise-as.wav", "wav-headerflip-1.wav", "avi-flip-2.avi"}) {
+    for (const char* name : {"wav-riffsize-ffffffff.wav",
+                             "wav-datasize-ffffffff.wav",
+                             "wav-channels-0.wav",
+                             "avi-riffsize-ffffffff.avi",
+                             "avi-idx1size-ffffffff.avi",
+                             "avi-rate-0.avi",
+                             "avi-indexoffsets-ffffffff.avi",
+                             "mid-tracksize-ffffffff.mid",
+                             "mid-tempo-0.mid",
+                             "midi-runningstatus-nostatus.mid",
+                             "midi-thousands-of-tracks.mid",
+                             "midi-tracklength-pastend.mid",
+                             "ogg-lastgranule-huge.ogg",
+                             "ogg-rate-0.ogg",
+                             "mpg-picturesize-0.mpg",
+                             "mpg-videopes-ffff.mpg",
+                             "wav-as.mid",
+                             "mid-as.avi",
+                             "ogg-as.mpeg",
+                             "noise-as.wav",
+                             "wav-headerflip-1.wav",
+                             "avi-flip-2.avi"}) {
         EXPECT_TRUE(Contains(files, name)) << name;
     }
     EXPECT_TRUE(std::any_of(files.begin(), files.end(),

@@ -39,7 +39,8 @@ void PutLittleEndian(Bytes& bytes, std::size_t offset, std::uint64_t value, int 
 void PutBigEndian(Bytes& bytes, std::size_t offset, std::uint32_t value, int width)
 {
     for (int i = 0; i < width && offset + static_cast<std::size_t>(i) < bytes.size(); ++i) {
-        bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((value >> (8 * (width - 1 - i))) & 0xFF);
+        bytes[offset + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((value >> (8 * (width - 1 - i))) & 0xFF);
     }
 }
 
@@ -179,8 +180,7 @@ FieldEdit LittleEndianField(std::string name, std::string_view marker, std::size
             }};
 }
 
-FieldEdit BigEndianField(std::string name, std::string_view marker, std::size_t offset, std::uint32_t value,
-                         int width)
+FieldEdit BigEndianField(std::string name, std::string_view marker, std::size_t offset, std::uint32_t value, int width)
 {
     return {std::move(name), [marker, offset, value, width](Bytes& bytes) {
                 for (const auto at : FindAll(bytes, marker, kMarkerOccurrencesUsed)) {
@@ -218,7 +218,8 @@ FieldEdit EveryIndexEntry(std::string name, std::size_t fieldOffset)
                 if (!index) {
                     return;
                 }
-                for (std::size_t entry = *index + 8; entry + kIndexEntryBytes <= bytes.size(); entry += kIndexEntryBytes) {
+                for (std::size_t entry = *index + 8; entry + kIndexEntryBytes <= bytes.size();
+                     entry += kIndexEntryBytes) {
                     PutLittleEndian(bytes, entry + fieldOffset, kAllOnes32, 4);
                 }
             }};
@@ -400,10 +401,11 @@ Bytes Events(std::string_view bytes) { return FromText(bytes); }
 const Bytes& NoteEvents()
 {
     // Two quarter notes, then the end of the track.
-    static const Bytes kEvents = Events(std::string_view("\x00\x90\x3C\x64\x83\x60\x80\x3C\x40"
-                                                         "\x00\x90\x40\x64\x83\x60\x80\x40\x40"
-                                                         "\x00\xFF\x2F\x00",
-                                                         22));
+    static const Bytes kEvents =
+        Events(std::string_view("\x00\x90\x3C\x64\x83\x60\x80\x3C\x40"
+                                "\x00\x90\x40\x64\x83\x60\x80\x40\x40"
+                                "\x00\xFF\x2F\x00",
+                                22));
     return kEvents;
 }
 
@@ -431,7 +433,8 @@ std::vector<DamagedFile> DamageFile(const Bytes& clean, const std::string& exten
     const std::string stem = extension + "-";
     const std::string suffix = "." + extension;
     for (const auto cut : CutPoints(clean, extension, size)) {
-        files.push_back({stem + "cut-" + Hex(cut) + suffix, Bytes(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(cut))});
+        files.push_back({stem + "cut-" + Hex(cut) + suffix,
+                         Bytes(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(cut))});
     }
     for (int seed = 1; seed <= size.flipSeedsPerKind; ++seed) {
         const bool headerOnly = seed % 2 == 1;
@@ -455,9 +458,13 @@ std::vector<DamagedFile> HostileMidiFiles()
     const Bytes tempoZero = Events(std::string_view("\x00\xFF\x51\x03\x00\x00\x00", 7));
     const Bytes runningWithoutStatus = Events(std::string_view("\x00\x3C\x64\x83\x60\x3C\x00\x00\xFF\x2F\x00", 11));
     const Bytes endlessDelta = Events(std::string_view("\x00\x90\x3C\x64\x8F\x8F\x8F\x8F\x8F\x8F\x8F\x8F", 12));
-    const Bytes hugeMeta = Events(std::string_view("\x00\xFF\x01\x8F\xFF\xFF\x7F" "abc", 10));
+    const Bytes hugeMeta =
+        Events(std::string_view("\x00\xFF\x01\x8F\xFF\xFF\x7F"
+                                "abc",
+                                10));
     const Bytes hugeSysEx = Events(std::string_view("\x00\xF0\x8F\xFF\xFF\x7F\xF7", 7));
-    const Bytes longestDelta = Events(std::string_view("\x00\x90\x3C\x64\xFF\xFF\xFF\x7F\x80\x3C\x40\x00\xFF\x2F\x00", 15));
+    const Bytes longestDelta =
+        Events(std::string_view("\x00\x90\x3C\x64\xFF\xFF\xFF\x7F\x80\x3C\x40\x00\xFF\x2F\x00", 15));
     const Bytes slowestTempo = Events(std::string_view("\x00\xFF\x51\x03\xFF\xFF\xFF", 7));
     const Bytes noEndOfTrack = Events(std::string_view("\x00\x90\x3C\x64\x83\x60\x80\x3C\x40", 9));
     const Bytes unknownStatus = Events(std::string_view("\x00\xF4\x00\xF5\x00\xF9\x00\xFD\x00\xFF\x2F\x00", 12));

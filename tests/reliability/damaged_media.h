@@ -18,9 +18,9 @@ struct DamagedFile {
 
 // How much of each kind of damage a corpus holds.
 struct CorpusSize {
-    int evenCutsPerKind = 8;    // cuts spread over the whole file, besides those at structure landmarks
-    int flipSeedsPerKind = 6;   // files with bytes flipped, one seed each
-    int flipsPerFile = 8;       // bytes flipped in each of them
+    int evenCutsPerKind = 8;       // cuts spread over the whole file, besides those at structure landmarks
+    int flipSeedsPerKind = 6;      // files with bytes flipped, one seed each
+    int flipsPerFile = 8;          // bytes flipped in each of them
     int landmarkCutsPerKind = 16;  // cuts inside headers and indexes, at most
 };
 

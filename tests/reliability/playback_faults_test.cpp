@@ -34,11 +34,7 @@ constexpr double kPlayingDeadlineMs = 5000;
 constexpr double kPlayThroughDeadlineMs = test_media::kTestMediaLengthMs + 10000.0;
 constexpr const char* kRealTimeSink = "fakesink sync=true";
 
-fs::path WorkDirectory()
-{
-    return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "faults";
-}
-
+fs::path WorkDirectory() { return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "faults"; }
 
 bool PollUntil(const std::function<bool()>& condition, double deadlineMs)
 {
@@ -187,15 +183,23 @@ struct SinkFault {
 // identity's error-after makes the sink's chain post an error once that many
 // buffers have gone through: a sound device that fails while it plays.
 constexpr SinkFault kSinkFaults[] = {
-    {"AudioFailsWhilePlayingWav", "SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true", MediaKind::Wav, SinkOpen::Opens},
-    {"AudioFailsWhilePlayingOgg", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Ogg, SinkOpen::Opens},
-    {"AudioFailsWhilePlayingMidi", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Midi, SinkOpen::Opens},
-    {"AudioFailsWhilePlayingAvi", "SONVARA_AUDIO_SINK", "identity error-after=10 ! fakesink sync=true", MediaKind::Avi, SinkOpen::Opens},
-    {"VideoFailsWhilePlayingAvi", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Avi, SinkOpen::Opens},
-    {"VideoFailsWhilePlayingMpg", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Mpg, SinkOpen::Opens},
+    {"AudioFailsWhilePlayingWav", "SONVARA_AUDIO_SINK", "identity error-after=4 ! fakesink sync=true", MediaKind::Wav,
+     SinkOpen::Opens},
+    {"AudioFailsWhilePlayingOgg", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true", MediaKind::Ogg,
+     SinkOpen::Opens},
+    {"AudioFailsWhilePlayingMidi", "SONVARA_AUDIO_SINK", "identity error-after=20 ! fakesink sync=true",
+     MediaKind::Midi, SinkOpen::Opens},
+    {"AudioFailsWhilePlayingAvi", "SONVARA_AUDIO_SINK", "identity error-after=10 ! fakesink sync=true", MediaKind::Avi,
+     SinkOpen::Opens},
+    {"VideoFailsWhilePlayingAvi", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Avi,
+     SinkOpen::Opens},
+    {"VideoFailsWhilePlayingMpg", "SONVARA_VIDEO_SINK", "identity error-after=5 ! fakesink sync=true", MediaKind::Mpg,
+     SinkOpen::Opens},
     {"AudioSinkThatIsNoElement", "SONVARA_AUDIO_SINK", "sonvara_no_such_element", MediaKind::Wav, SinkOpen::Refuses},
-    {"AudioDeviceThatIsNotThere", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Wav, SinkOpen::MayRefuse},
-    {"AudioDeviceThatIsNotThereUnderVideo", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Avi, SinkOpen::MayRefuse},
+    {"AudioDeviceThatIsNotThere", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device", MediaKind::Wav,
+     SinkOpen::MayRefuse},
+    {"AudioDeviceThatIsNotThereUnderVideo", "SONVARA_AUDIO_SINK", "alsasink device=sonvara_no_such_device",
+     MediaKind::Avi, SinkOpen::MayRefuse},
     {"VideoSinkThatIsNoElement", "SONVARA_VIDEO_SINK", "sonvara_no_such_element", MediaKind::Avi, SinkOpen::Refuses},
 };
 

@@ -2,8 +2,8 @@
 // real device, and the built program without a display. Whatever goes wrong
 // with the file, the sound device or the path, the dialog keeps answering and
 // Open, Replay and Close still work.
-#include "player_harness.h"
 #include "fault_media.h"
+#include "player_harness.h"
 #include "scoped_variable.h"
 #include "test_media.h"
 
@@ -43,7 +43,6 @@ constexpr const char* kNoTitle = "No title";
 constexpr const char* kZeroClock = "00:00:00";
 
 fs::path WorkDirectory() { return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "player"; }
-
 
 double MsSince(std::chrono::steady_clock::time_point start)
 {
@@ -100,7 +99,8 @@ protected:
 
 // After a fault: the dialog still ticks, Replay shows the start at once, Stop
 // answers, and once the fault is over (`endFault`), Open loads and plays the next file.
-void ExpectDialogStillServes(PlayerUnderTest& player, const std::function<void()>& endFault = [] {})
+void ExpectDialogStillServes(
+    PlayerUnderTest& player, const std::function<void()>& endFault = [] {})
 {
     EXPECT_TRUE(PumpUntil([&] { return !IsPlaying(player); }, kStoppedDeadlineMs)) << "never stopped";
     player.Tick();

@@ -109,8 +109,9 @@ TEST_P(SeekBursts, TheMediumPlaysOnFromTheLastTarget)
     ASSERT_TRUE(burst.write(media, burst.lengthMs));
     const std::string capture = PathOf("capture.raw");
     // Unbuffered, so that the file's size tells how much has sounded so far.
-    ScopedVariable sink("SONVARA_AUDIO_SINK",
-                        e2e::CaptureConversion("filesink buffer-mode=unbuffered sync=true location=" + capture).c_str());
+    ScopedVariable sink(
+        "SONVARA_AUDIO_SINK",
+        e2e::CaptureConversion("filesink buffer-mode=unbuffered sync=true location=" + capture).c_str());
     ScopedVariable video("SONVARA_VIDEO_SINK", "fakesink sync=true");
 
     PlayerUnderTest player([&](PlayerUnderTest& p) {

@@ -30,8 +30,7 @@ class Reader {
 public:
     Reader(const std::uint8_t* begin, std::size_t size, std::string what)
         : m_begin(begin), m_size(size), m_what(std::move(what))
-    {
-    }
+    {}
 
     std::size_t Offset() const { return m_at; }
     bool AtEnd() const { return m_at >= m_size; }
@@ -68,10 +67,7 @@ public:
         m_at += count;
         return bytes;
     }
-    void AlignTo(std::size_t boundary)
-    {
-        m_at = std::min(m_size, (m_at + boundary - 1) / boundary * boundary);
-    }
+    void AlignTo(std::size_t boundary) { m_at = std::min(m_size, (m_at + boundary - 1) / boundary * boundary); }
     void SkipTo(std::size_t offset)
     {
         if (offset > m_size) {

@@ -72,8 +72,8 @@ struct CompiledResources {
     std::map<int, CompiledDialog> dialogs;    // by the dialog's number
     std::map<int, std::string> strings;       // every non-empty string of the string table
     std::map<int, std::uint16_t> stringLanguages;
-    std::map<int, std::vector<std::uint8_t>> icons;               // RT_ICON images by number
-    std::map<int, std::vector<std::uint16_t>> iconGroups;         // RT_GROUP_ICON: the image numbers
+    std::map<int, std::vector<std::uint8_t>> icons;        // RT_ICON images by number
+    std::map<int, std::vector<std::uint16_t>> iconGroups;  // RT_GROUP_ICON: the image numbers
     std::optional<CompiledVersion> version;
 };
 

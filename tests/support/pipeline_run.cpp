@@ -4,11 +4,12 @@
 
 namespace sonvara::test_media {
 
-bool RunPipelineToEnd(GstElement* pipeline, GstClockTime timeoutNs) {
+bool RunPipelineToEnd(GstElement* pipeline, GstClockTime timeoutNs)
+{
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* message = gst_bus_timed_pop_filtered(
-        bus, timeoutNs, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* message =
+        gst_bus_timed_pop_filtered(bus, timeoutNs, static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool finished = message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
     if (message) gst_message_unref(message);
     gst_object_unref(bus);
@@ -16,7 +17,8 @@ bool RunPipelineToEnd(GstElement* pipeline, GstClockTime timeoutNs) {
     return finished;
 }
 
-bool EncodeToFile(const std::string& description, const std::string& path, GstClockTime timeoutNs) {
+bool EncodeToFile(const std::string& description, const std::string& path, GstClockTime timeoutNs)
+{
     if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);

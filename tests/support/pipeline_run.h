@@ -17,7 +17,6 @@ bool RunPipelineToEnd(GstElement* pipeline, GstClockTime timeoutNs = kPipelineTi
 // Runs the pipeline that `description` gives, whose filesink is named "sink",
 // into `path`; true when it reached its end. A description that does not
 // parse is told on standard error.
-bool EncodeToFile(const std::string& description, const std::string& path,
-                  GstClockTime timeoutNs = kPipelineTimeoutNs);
+bool EncodeToFile(const std::string& description, const std::string& path, GstClockTime timeoutNs = kPipelineTimeoutNs);
 
 }  // namespace sonvara::test_media

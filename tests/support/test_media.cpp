@@ -86,7 +86,8 @@ constexpr std::string_view kCbrMp3Pipeline =
 constexpr std::array kAllKinds{MediaKind::Wav,  MediaKind::Midi, MediaKind::Avi,  MediaKind::Mpg,
                                MediaKind::Mpeg, MediaKind::Ogg,  MediaKind::Flac, MediaKind::Mp3};
 
-std::string ExpandAudio(std::string_view description) {
+std::string ExpandAudio(std::string_view description)
+{
     std::string text(description);
     const std::string_view placeholder = "{audio}";
     if (const auto at = text.find(placeholder); at != std::string::npos)
@@ -94,12 +95,14 @@ std::string ExpandAudio(std::string_view description) {
     return text;
 }
 
-void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
+void ReplaceAll(std::string& text, std::string_view placeholder, std::string_view value)
+{
     for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
         text.replace(at, placeholder.size(), value);
 }
 
-std::string MpegStreamsPipeline(const MpegFile& file) {
+std::string MpegStreamsPipeline(const MpegFile& file)
+{
     // The long one has small pictures: the encoder's time grows with their size.
     const bool isLong = file.lengthMs > kTestMediaLengthMs;
     std::string text(kMpegStreamsPipeline);
@@ -112,11 +115,13 @@ std::string MpegStreamsPipeline(const MpegFile& file) {
     return text;
 }
 
-bool RunEncodingPipeline(std::string_view description, const std::string& path) {
+bool RunEncodingPipeline(std::string_view description, const std::string& path)
+{
     return EncodeToFile(ExpandAudio(description), path);
 }
 
-std::vector<char> MidiNoteTrack() {
+std::vector<char> MidiNoteTrack()
+{
     constexpr std::uint32_t kTicksPerQuarter = 480;
     constexpr std::array<std::uint8_t, 3> kNotes{60, 64, 67};
     std::vector<char> events;
@@ -149,17 +154,20 @@ std::vector<char> MidiNoteTrack() {
     return file;
 }
 
-bool WriteManifest(const std::filesystem::path& directory) {
+bool WriteManifest(const std::filesystem::path& directory)
+{
     std::ofstream manifest(directory / kManifestFileName, std::ios::trunc);
     for (const auto kind : kAllKinds)
         manifest << KindName(kind) << ' ' << MediaFileName(kind) << ' ' << kTestMediaLengthMs << '\n';
-    for (const MpegFile& file : kMpegFiles) manifest << file.kind << ' ' << file.fileName << ' ' << file.lengthMs << '\n';
+    for (const MpegFile& file : kMpegFiles)
+        manifest << file.kind << ' ' << file.fileName << ' ' << file.lengthMs << '\n';
     manifest << kSilentAviKind << ' ' << kSilentAviFileName << ' ' << kTestMediaLengthMs << '\n';
     manifest << kCbrMp3Kind << ' ' << kCbrMp3FileName << ' ' << kTestMediaLengthMs << '\n';
     return static_cast<bool>(manifest);
 }
 
-bool MakeFifo(const std::filesystem::path& path) {
+bool MakeFifo(const std::filesystem::path& path)
+{
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return mkfifo(path.c_str(), 0644) == 0;
@@ -169,7 +177,8 @@ bool MakeFifo(const std::filesystem::path& path) {
 
 std::span<const MediaKind> AllMediaKinds() { return kAllKinds; }
 
-std::string_view KindName(MediaKind kind) {
+std::string_view KindName(MediaKind kind)
+{
     switch (kind) {
     case MediaKind::Wav: return "WAV";
     case MediaKind::Midi: return "MIDI";
@@ -183,7 +192,8 @@ std::string_view KindName(MediaKind kind) {
     return "";
 }
 
-std::string_view MediaFileName(MediaKind kind) {
+std::string_view MediaFileName(MediaKind kind)
+{
     switch (kind) {
     case MediaKind::Wav: return "tone.wav";
     case MediaKind::Midi: return "notes.mid";
@@ -197,10 +207,10 @@ std::string_view MediaFileName(MediaKind kind) {
     return "";
 }
 
-bool WriteWav(const std::string& path, std::uint32_t lengthMs) {
+bool WriteWav(const std::string& path, std::uint32_t lengthMs)
+{
     constexpr std::uint32_t kBytesPerSample = 2;
-    const std::uint32_t samples =
-        static_cast<std::uint32_t>(std::uint64_t{kWavSampleRateHz} * lengthMs / 1000);
+    const std::uint32_t samples = static_cast<std::uint32_t>(std::uint64_t{kWavSampleRateHz} * lengthMs / 1000);
     const std::uint32_t dataBytes = samples * kBytesPerSample;
 
     std::vector<char> file;
@@ -226,7 +236,8 @@ bool WriteWav(const std::string& path, std::uint32_t lengthMs) {
 
 bool WriteMidi(const std::string& path) { return WriteBytes(path, MidiNoteTrack()); }
 
-bool WriteMedia(MediaKind kind, const std::string& path) {
+bool WriteMedia(MediaKind kind, const std::string& path)
+{
     switch (kind) {
     case MediaKind::Wav: return WriteWav(path, kTestMediaLengthMs);
     case MediaKind::Midi: return WriteMidi(path);
@@ -240,14 +251,14 @@ bool WriteMedia(MediaKind kind, const std::string& path) {
     return false;
 }
 
-bool WriteTestMediaSet(const std::string& directory) {
+bool WriteTestMediaSet(const std::string& directory)
+{
     const std::filesystem::path dir(directory);
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) return false;
     bool allWritten = true;
-    for (const auto kind : kAllKinds)
-        allWritten = WriteMedia(kind, (dir / MediaFileName(kind)).string()) && allWritten;
+    for (const auto kind : kAllKinds) allWritten = WriteMedia(kind, (dir / MediaFileName(kind)).string()) && allWritten;
     for (const MpegFile& file : kMpegFiles)
         allWritten = RunEncodingPipeline(MpegStreamsPipeline(file), (dir / file.fileName).string()) && allWritten;
     allWritten = RunEncodingPipeline(kSilentAviPipeline, (dir / kSilentAviFileName).string()) && allWritten;

@@ -27,11 +27,13 @@ struct TimedEvent {
     std::vector<std::uint8_t> bytes;
 };
 
-std::vector<TimedEvent> TrackEvents(const MidiTrack& track) {
+std::vector<TimedEvent> TrackEvents(const MidiTrack& track)
+{
     std::vector<TimedEvent> events;
     for (const MidiTempoChange& tempo : track.tempos) {
         const auto us = tempo.microsecondsPerQuarter;
-        events.push_back({tempo.tick, 0,
+        events.push_back({tempo.tick,
+                          0,
                           {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(us >> 16), static_cast<std::uint8_t>(us >> 8),
                            static_cast<std::uint8_t>(us)}});
     }
@@ -51,7 +53,8 @@ std::vector<TimedEvent> TrackEvents(const MidiTrack& track) {
     return events;
 }
 
-std::vector<char> TrackChunk(const MidiTrack& track) {
+std::vector<char> TrackChunk(const MidiTrack& track)
+{
     std::vector<char> body;
     std::uint32_t tick = 0;
     for (const TimedEvent& event : TrackEvents(track)) {
@@ -69,7 +72,8 @@ double KeyHz(int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
 }  // namespace
 
-std::vector<char> MidiTuneBytes(const MidiTune& tune) {
+std::vector<char> MidiTuneBytes(const MidiTune& tune)
+{
     std::vector<char> file{'M', 'T', 'h', 'd'};
     AppendBigEndian(file, 6, 4);
     AppendBigEndian(file, tune.format, 2);
@@ -84,7 +88,8 @@ std::vector<char> MidiTuneBytes(const MidiTune& tune) {
 
 bool WriteMidiTune(const std::string& path, const MidiTune& tune) { return WriteBytes(path, MidiTuneBytes(tune)); }
 
-bool WriteRiffMidiTune(const std::string& path, const MidiTune& tune) {
+bool WriteRiffMidiTune(const std::string& path, const MidiTune& tune)
+{
     std::vector<char> smf = MidiTuneBytes(tune);
     const auto smfBytes = static_cast<std::uint32_t>(smf.size());
     if (smf.size() % 2) smf.push_back(0);  // chunks are padded to an even length
@@ -99,7 +104,8 @@ bool WriteRiffMidiTune(const std::string& path, const MidiTune& tune) {
     return WriteBytes(path, file);
 }
 
-MidiTune DenseTune(std::uint32_t lengthMs, std::uint8_t velocity) {
+MidiTune DenseTune(std::uint32_t lengthMs, std::uint8_t velocity)
+{
     constexpr std::uint32_t kTicksPerChord = 4 * kRisingMidiNoteTicks;  // two seconds at 120 beats per minute
     constexpr std::array<std::uint8_t, 8> kPrograms{0, 48, 19, 61, 52, 89, 40, 73};
     MidiTune tune{1, kRisingMidiTicksPerQuarter, {}};
@@ -118,11 +124,13 @@ MidiTune DenseTune(std::uint32_t lengthMs, std::uint8_t velocity) {
     return tune;
 }
 
-double RisingWavPitchHzAt(std::uint32_t positionMs, std::uint32_t lengthMs) {
+double RisingWavPitchHzAt(std::uint32_t positionMs, std::uint32_t lengthMs)
+{
     return kRisingLowHz + (kRisingHighHz - kRisingLowHz) * positionMs / std::max<std::uint32_t>(lengthMs, 1);
 }
 
-bool WriteRisingWav(const std::string& path, std::uint32_t lengthMs) {
+bool WriteRisingWav(const std::string& path, std::uint32_t lengthMs)
+{
     constexpr std::uint32_t kBytesPerSample = 2;
     const auto samples = static_cast<std::uint32_t>(std::uint64_t{kRisingWavRateHz} * lengthMs / 1000);
     const std::uint32_t dataBytes = samples * kBytesPerSample;
@@ -154,11 +162,13 @@ bool WriteRisingWav(const std::string& path, std::uint32_t lengthMs) {
     return WriteBytes(path, file);
 }
 
-double RisingMidiPitchHzAt(std::uint32_t positionMs) {
+double RisingMidiPitchHzAt(std::uint32_t positionMs)
+{
     return KeyHz(kRisingMidiFirstKey + static_cast<int>(positionMs / kRisingMidiStepMs));
 }
 
-bool WriteRisingMidi(const std::string& path, std::uint32_t lengthMs) {
+bool WriteRisingMidi(const std::string& path, std::uint32_t lengthMs)
+{
     MidiTrack melody{kFluteChannel, kFluteProgram, {}, {{0, 500000}}, 0};
     for (std::uint32_t at = 0; at + kRisingMidiNoteMs <= lengthMs; at += kRisingMidiNoteMs) {
         const auto key = static_cast<std::uint8_t>(kRisingMidiFirstKey + at / kRisingMidiStepMs);

@@ -53,8 +53,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Commands the window does not take go on to the application, as the
         // framework routes them (the help command among them).
         CWinApp* app = AfxGetApp();
-        if (!(message == WM_COMMAND && app != nullptr &&
-              app->DispatchToMessageMap(message, wParam, lParam, &result))) {
+        if (!(message == WM_COMMAND && app != nullptr && app->DispatchToMessageMap(message, wParam, lParam, &result))) {
             result = DefWindowProc(message, wParam, lParam);
         }
     }

@@ -55,7 +55,10 @@ int CSliderCtrl::GetRangeMin() const { return static_cast<int>(SendMessage(TBM_G
 void CSliderCtrl::SetPos(int position) { SendMessage(TBM_SETPOS, TRUE, position); }
 int CSliderCtrl::GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS, 0, 0)); }
 
-BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idNewItem, LPCSTR text) { return ::AppendMenuA(m_hMenu, flags, idNewItem, text); }
+BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idNewItem, LPCSTR text)
+{
+    return ::AppendMenuA(m_hMenu, flags, idNewItem, text);
+}
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd->m_hWnd) { m_hDC = ::BeginPaint(m_hWnd, &m_ps); }
 

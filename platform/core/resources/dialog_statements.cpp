@@ -17,7 +17,8 @@ constexpr std::uint32_t kDialogDefaultStyle = WS_POPUP | WS_BORDER | WS_SYSMENU;
 
 // x, y, cx, cy in dialog units, for a dialog or a control.
 template <typename Placed>
-void ScriptParser::Rectangle(Placed& placed) {
+void ScriptParser::Rectangle(Placed& placed)
+{
     placed.x = m_tokens.IntExpression();
     m_tokens.ExpectComma();
     placed.y = m_tokens.IntExpression();
@@ -27,7 +28,8 @@ void ScriptParser::Rectangle(Placed& placed) {
     placed.cy = m_tokens.IntExpression();
 }
 
-void ScriptParser::Dialog(DialogTemplate& dialog) {
+void ScriptParser::Dialog(DialogTemplate& dialog)
+{
     dialog.language = m_language;
     Rectangle(dialog);
 
@@ -71,7 +73,8 @@ void ScriptParser::Dialog(DialogTemplate& dialog) {
     }
 }
 
-void ScriptParser::Font(DialogTemplate& dialog) {
+void ScriptParser::Font(DialogTemplate& dialog)
+{
     dialog.fontPointSize = m_tokens.IntExpression();
     m_tokens.ExpectComma();
     dialog.fontFace = m_tokens.ExpectString();
@@ -89,7 +92,8 @@ void ScriptParser::Font(DialogTemplate& dialog) {
     dialog.fontCharset = m_tokens.IntExpression();
 }
 
-ControlTemplate ScriptParser::Control() {
+ControlTemplate ScriptParser::Control()
+{
     ControlTemplate control;
     if (m_tokens.AtKeyword("CONTROL")) {
         m_tokens.Advance();
@@ -125,6 +129,5 @@ ControlTemplate ScriptParser::Control() {
     }
     return control;
 }
-
 
 }  // namespace sonvara::res::detail

@@ -10,7 +10,8 @@
 namespace sonvara::res::detail {
 namespace {
 
-std::string_view Trim(std::string_view text) {
+std::string_view Trim(std::string_view text)
+{
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
         text.remove_prefix(1);
     }
@@ -20,7 +21,8 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-std::string_view TakeWord(std::string_view& text) {
+std::string_view TakeWord(std::string_view& text)
+{
     text = Trim(text);
     std::size_t end = 0;
     while (end < text.size() && IsNameChar(text[end])) {
@@ -33,7 +35,8 @@ std::string_view TakeWord(std::string_view& text) {
 
 // Evaluates the value of a #define; a name without a value (an include
 // guard) defines nothing that a script could use.
-void DefineSymbol(std::string_view definition, int line, Symbols& symbols) {
+void DefineSymbol(std::string_view definition, int line, Symbols& symbols)
+{
     std::string_view rest = definition;
     const std::string_view name = TakeWord(rest);
     if (name.empty() || !IsNameStart(name.front())) {
@@ -60,7 +63,8 @@ void DefineSymbol(std::string_view definition, int line, Symbols& symbols) {
 
 }  // namespace
 
-void ApplyDirective(const Lexer::Directive& directive, Symbols& symbols, bool inHeader) {
+void ApplyDirective(const Lexer::Directive& directive, Symbols& symbols, bool inHeader)
+{
     std::string_view rest = directive.text;
     const std::string_view keyword = TakeWord(rest);
     if (keyword == "define") {
@@ -68,8 +72,8 @@ void ApplyDirective(const Lexer::Directive& directive, Symbols& symbols, bool in
     } else if (keyword == "include" && !inHeader) {
         // The quoted include is the identifiers header, already read; system
         // headers only declare what the symbol table knows.
-    } else if (inHeader && (keyword == "ifndef" || keyword == "ifdef" || keyword == "endif" ||
-                            keyword == "pragma" || keyword == "undef" || keyword == "else")) {
+    } else if (inHeader && (keyword == "ifndef" || keyword == "ifdef" || keyword == "endif" || keyword == "pragma" ||
+                            keyword == "undef" || keyword == "else")) {
     } else {
         throw ParseError{directive.line, "unsupported directive #" + std::string(keyword)};
     }
@@ -77,7 +81,8 @@ void ApplyDirective(const Lexer::Directive& directive, Symbols& symbols, bool in
 
 // Line numbers of errors in the header are prefixed so they are not taken
 // for lines of the script.
-void ReadIdentifiersHeader(std::string_view header, Symbols& symbols) {
+void ReadIdentifiersHeader(std::string_view header, Symbols& symbols)
+{
     try {
         TokenStream tokens(header, symbols.known);
         for (const Lexer::Directive& directive : tokens.TakeDirectives()) {

@@ -7,7 +7,8 @@
 namespace sonvara::res::detail {
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) {
         return false;
     }
@@ -21,32 +22,35 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-TokenStream::TokenStream(std::string_view text, const SymbolTable& symbols) : m_lexer(text), m_symbols(symbols) {
+TokenStream::TokenStream(std::string_view text, const SymbolTable& symbols) : m_lexer(text), m_symbols(symbols)
+{
     Advance();
 }
 
-bool TokenStream::AtKeyword(std::string_view keyword) const {
+bool TokenStream::AtKeyword(std::string_view keyword) const
+{
     return At(TokenKind::Name) && EqualsIgnoringCase(m_current.text, keyword);
 }
 
-Token TokenStream::Advance() {
+Token TokenStream::Advance()
+{
     Token previous = std::move(m_current);
     m_current = m_lexer.Next();
     return previous;
 }
 
-void TokenStream::Fail(const std::string& message) const {
-    throw ParseError{m_current.line, message};
-}
+void TokenStream::Fail(const std::string& message) const { throw ParseError{m_current.line, message}; }
 
-void TokenStream::Expect(TokenKind kind, const char* what) {
+void TokenStream::Expect(TokenKind kind, const char* what)
+{
     if (!At(kind)) {
         Fail(std::string("expected ") + what);
     }
     Advance();
 }
 
-bool TokenStream::SkipOptionalComma() {
+bool TokenStream::SkipOptionalComma()
+{
     if (At(TokenKind::Comma)) {
         Advance();
         return true;
@@ -54,14 +58,16 @@ bool TokenStream::SkipOptionalComma() {
     return false;
 }
 
-std::string TokenStream::ExpectString() {
+std::string TokenStream::ExpectString()
+{
     if (!At(TokenKind::String)) {
         Fail("expected a string");
     }
     return Advance().text;
 }
 
-std::int64_t TokenStream::Expression(std::int64_t initial, int depth) {
+std::int64_t TokenStream::Expression(std::int64_t initial, int depth)
+{
     std::int64_t value = initial;
     for (;;) {
         if (AtKeyword("NOT")) {
@@ -77,7 +83,8 @@ std::int64_t TokenStream::Expression(std::int64_t initial, int depth) {
     }
 }
 
-std::int64_t TokenStream::Primary(int depth) {
+std::int64_t TokenStream::Primary(int depth)
+{
     if (depth > kMaxNestingDepth) {
         Fail("expression nested too deeply");
     }

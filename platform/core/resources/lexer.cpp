@@ -6,7 +6,8 @@
 namespace sonvara::res::detail {
 namespace {
 
-int DigitValue(char c, unsigned base) {
+int DigitValue(char c, unsigned base)
+{
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -21,7 +22,8 @@ int DigitValue(char c, unsigned base) {
 
 }  // namespace
 
-Token Lexer::Next() {
+Token Lexer::Next()
+{
     SkipBlanksAndComments();
     Token token;
     token.line = m_line;
@@ -47,11 +49,10 @@ Token Lexer::Next() {
     return token;
 }
 
-std::vector<Lexer::Directive> Lexer::TakeDirectives() {
-    return std::exchange(m_directives, {});
-}
+std::vector<Lexer::Directive> Lexer::TakeDirectives() { return std::exchange(m_directives, {}); }
 
-char Lexer::Take() {
+char Lexer::Take()
+{
     const char c = m_text[m_pos++];
     if (c == '\n') {
         ++m_line;
@@ -60,7 +61,8 @@ char Lexer::Take() {
     return c;
 }
 
-void Lexer::SkipBlanksAndComments() {
+void Lexer::SkipBlanksAndComments()
+{
     while (!AtEnd()) {
         const char c = Peek();
         if (c == '\n') {
@@ -80,13 +82,15 @@ void Lexer::SkipBlanksAndComments() {
     }
 }
 
-void Lexer::SkipToLineEnd() {
+void Lexer::SkipToLineEnd()
+{
     while (!AtEnd() && Peek() != '\n') {
         Take();
     }
 }
 
-void Lexer::SkipBlockComment() {
+void Lexer::SkipBlockComment()
+{
     const int startLine = m_line;
     m_pos += 2;
     while (!AtEnd() && !(Peek() == '*' && Peek(1) == '/')) {
@@ -98,7 +102,8 @@ void Lexer::SkipBlockComment() {
     m_pos += 2;
 }
 
-void Lexer::ReadDirective() {
+void Lexer::ReadDirective()
+{
     Directive directive;
     directive.line = m_line;
     Take();
@@ -114,7 +119,8 @@ void Lexer::ReadDirective() {
 
 // rc strings: "" stands for a quote; backslash escapes as in C, limited
 // to the ones the resource compiler and our script use.
-std::string Lexer::ReadString() {
+std::string Lexer::ReadString()
+{
     const int startLine = m_line;
     Take();
     std::string value;
@@ -137,28 +143,24 @@ std::string Lexer::ReadString() {
     }
 }
 
-char Lexer::ReadEscape(int startLine) {
+char Lexer::ReadEscape(int startLine)
+{
     if (AtEnd() || Peek() == '\n') {
         throw ParseError{startLine, "unterminated string"};
     }
     const char c = Take();
     switch (c) {
-        case 'n':
-            return '\n';
-        case 't':
-            return '\t';
-        case 'r':
-            return '\r';
-        case '\\':
-            return '\\';
-        case '"':
-            return '"';
-        default:
-            throw ParseError{m_line, std::string("unknown escape \\") + c + " in string"};
+    case 'n': return '\n';
+    case 't': return '\t';
+    case 'r': return '\r';
+    case '\\': return '\\';
+    case '"': return '"';
+    default: throw ParseError{m_line, std::string("unknown escape \\") + c + " in string"};
     }
 }
 
-std::int64_t Lexer::ReadNumber() {
+std::int64_t Lexer::ReadNumber()
+{
     const int line = m_line;
     std::uint64_t value = 0;
     unsigned base = 10;
@@ -191,24 +193,17 @@ std::int64_t Lexer::ReadNumber() {
     return static_cast<std::int64_t>(value);
 }
 
-TokenKind Lexer::PunctuationKind(char c) const {
+TokenKind Lexer::PunctuationKind(char c) const
+{
     switch (c) {
-        case ',':
-            return TokenKind::Comma;
-        case '|':
-            return TokenKind::Or;
-        case '-':
-            return TokenKind::Minus;
-        case '(':
-            return TokenKind::LeftParen;
-        case ')':
-            return TokenKind::RightParen;
-        case '{':
-            return TokenKind::LeftBrace;
-        case '}':
-            return TokenKind::RightBrace;
-        default:
-            throw ParseError{m_line, std::string("unexpected character '") + c + "'"};
+    case ',': return TokenKind::Comma;
+    case '|': return TokenKind::Or;
+    case '-': return TokenKind::Minus;
+    case '(': return TokenKind::LeftParen;
+    case ')': return TokenKind::RightParen;
+    case '{': return TokenKind::LeftBrace;
+    case '}': return TokenKind::RightBrace;
+    default: throw ParseError{m_line, std::string("unexpected character '") + c + "'"};
     }
 }
 

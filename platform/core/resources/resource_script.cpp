@@ -15,7 +15,8 @@
 namespace sonvara::res {
 namespace {
 
-void Report(std::string* error, std::string message) {
+void Report(std::string* error, std::string message)
+{
     if (error != nullptr) {
         *error = std::move(message);
     }
@@ -24,7 +25,8 @@ void Report(std::string* error, std::string message) {
 }  // namespace
 
 std::optional<ResourceScript> ParseResourceScript(std::string_view script, std::string_view identifiersHeader,
-                                                  std::string* error) {
+                                                  std::string* error)
+{
     try {
         ResourceScript result;
         detail::Symbols symbols{detail::SystemSymbols(), result.symbols};

@@ -8,7 +8,8 @@ namespace {
 constexpr int kSublanguageShift = 10;
 
 template <typename Map>
-void Claim(const Map& resources, int id, int line, const char* kind) {
+void Claim(const Map& resources, int id, int line, const char* kind)
+{
     if (resources.count(id) != 0) {
         throw ParseError{line, std::string("duplicate ") + kind + " " + std::to_string(id)};
     }
@@ -16,7 +17,8 @@ void Claim(const Map& resources, int id, int line, const char* kind) {
 
 }  // namespace
 
-void ScriptParser::Parse() {
+void ScriptParser::Parse()
+{
     for (;;) {
         ApplyDirectives();
         if (m_tokens.At(TokenKind::End)) {
@@ -26,13 +28,15 @@ void ScriptParser::Parse() {
     }
 }
 
-void ScriptParser::ApplyDirectives() {
+void ScriptParser::ApplyDirectives()
+{
     for (const Lexer::Directive& directive : m_tokens.TakeDirectives()) {
         ApplyDirective(directive, m_symbols, false);
     }
 }
 
-void ScriptParser::Statement() {
+void ScriptParser::Statement()
+{
     if (m_tokens.AtKeyword("LANGUAGE")) {
         m_tokens.Advance();
         m_language = LanguageArguments();
@@ -46,14 +50,16 @@ void ScriptParser::Statement() {
     }
 }
 
-int ScriptParser::LanguageArguments() {
+int ScriptParser::LanguageArguments()
+{
     const int language = m_tokens.IntExpression();
     m_tokens.ExpectComma();
     const int sublanguage = m_tokens.IntExpression();
     return (sublanguage << kSublanguageShift) | language;
 }
 
-void ScriptParser::Resource(int id, int line) {
+void ScriptParser::Resource(int id, int line)
+{
     if (m_tokens.AtKeyword("ICON")) {
         m_tokens.Advance();
         Claim(m_result.iconFiles, id, line, "icon");
@@ -78,7 +84,8 @@ void ScriptParser::Resource(int id, int line) {
     }
 }
 
-void ScriptParser::Begin() {
+void ScriptParser::Begin()
+{
     if (m_tokens.AtKeyword("BEGIN") || m_tokens.At(TokenKind::LeftBrace)) {
         m_tokens.Advance();
         return;
@@ -86,12 +93,11 @@ void ScriptParser::Begin() {
     m_tokens.Fail("expected BEGIN");
 }
 
-bool ScriptParser::AtEndOfBlock() const {
-    return m_tokens.AtKeyword("END") || m_tokens.At(TokenKind::RightBrace);
-}
+bool ScriptParser::AtEndOfBlock() const { return m_tokens.AtKeyword("END") || m_tokens.At(TokenKind::RightBrace); }
 
 // Inside a block: either its end, or the caller reads another entry.
-bool ScriptParser::BlockGoesOn() {
+bool ScriptParser::BlockGoesOn()
+{
     ApplyDirectives();
     if (AtEndOfBlock()) {
         m_tokens.Advance();
@@ -103,7 +109,8 @@ bool ScriptParser::BlockGoesOn() {
     return true;
 }
 
-void ScriptParser::StringTable() {
+void ScriptParser::StringTable()
+{
     Begin();
     while (BlockGoesOn()) {
         const int line = m_tokens.Current().line;

@@ -15,7 +15,8 @@ namespace sonvara::res::detail {
 class ScriptParser {
 public:
     ScriptParser(std::string_view script, Symbols& symbols, ResourceScript& result)
-        : m_symbols(symbols), m_tokens(script, symbols.known), m_result(result) {}
+        : m_symbols(symbols), m_tokens(script, symbols.known), m_result(result)
+    {}
 
     void Parse();
 

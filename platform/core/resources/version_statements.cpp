@@ -6,7 +6,8 @@
 
 namespace sonvara::res::detail {
 
-void ScriptParser::VersionResource() {
+void ScriptParser::VersionResource()
+{
     for (;;) {
         ApplyDirectives();
         if (m_tokens.AtKeyword("FILEVERSION")) {
@@ -28,7 +29,8 @@ void ScriptParser::VersionResource() {
 }
 
 // a,b,c,d -> "a.b.c.d"; each part is a 16-bit word.
-std::string ScriptParser::VersionNumber() {
+std::string ScriptParser::VersionNumber()
+{
     constexpr int kVersionParts = 4;
     constexpr std::int64_t kWordMask = 0xFFFF;
     std::string version;
@@ -43,7 +45,8 @@ std::string ScriptParser::VersionNumber() {
 }
 
 // The values of a block count as version strings only inside StringFileInfo.
-void ScriptParser::VersionBlockBody(bool inStringFileInfo, int depth) {
+void ScriptParser::VersionBlockBody(bool inStringFileInfo, int depth)
+{
     if (depth > kMaxNestingDepth) {
         m_tokens.Fail("blocks nested too deeply");
     }
@@ -62,7 +65,8 @@ void ScriptParser::VersionBlockBody(bool inStringFileInfo, int depth) {
     }
 }
 
-void ScriptParser::VersionValue(bool inStringFileInfo) {
+void ScriptParser::VersionValue(bool inStringFileInfo)
+{
     const std::string key = m_tokens.ExpectString();
     std::string text;
     while (m_tokens.SkipOptionalComma()) {

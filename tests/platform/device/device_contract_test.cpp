@@ -63,7 +63,8 @@ constexpr bool kOnWindows =
 #endif
 
 // Wine's media drivers are not Windows: what only real Windows can show is skipped there.
-bool RunningUnderWine() {
+bool RunningUnderWine()
+{
 #ifdef _WIN32
     const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -84,7 +85,8 @@ struct OpenResult {
     MCIDEVICEID id = 0;  // wDeviceID as the open left it
 };
 
-OpenResult SendOpen(const std::string& path) {
+OpenResult SendOpen(const std::string& path)
+{
     MCI_OPEN_PARMSA block{};
     block.lpstrElementName = path.c_str();
     const MCIERROR error = mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
@@ -93,7 +95,8 @@ OpenResult SendOpen(const std::string& path) {
 
 // Wine's winmm copies a stale identifier into wDeviceID when an open fails (its
 // block for the driver is never cleared), so there only the result tells.
-MCIDEVICEID OpenElement(const std::string& path) {
+MCIDEVICEID OpenElement(const std::string& path)
+{
     const OpenResult result = SendOpen(path);
     if (RunningUnderWine() && result.error) return 0;
     return result.id;
@@ -101,7 +104,8 @@ MCIDEVICEID OpenElement(const std::string& path) {
 
 // ---- helpers ---------------------------------------------------------------
 
-bool PollUntil(const std::function<bool()>& condition, Clock::duration deadline = kPlaybackDeadline) {
+bool PollUntil(const std::function<bool()>& condition, Clock::duration deadline = kPlaybackDeadline)
+{
     const auto end = Clock::now() + deadline;
     while (!condition()) {
         if (Clock::now() >= end) return false;
@@ -111,13 +115,15 @@ bool PollUntil(const std::function<bool()>& condition, Clock::duration deadline 
 }
 
 template <typename Action>
-Clock::duration TimeOf(Action action) {
+Clock::duration TimeOf(Action action)
+{
     const auto start = Clock::now();
     action();
     return Clock::now() - start;
 }
 
-fs::path MediaDir() {
+fs::path MediaDir()
+{
     const char* dir = std::getenv(kMediaDirVariable);
     return dir ? fs::path(dir) : fs::path();
 }
@@ -127,7 +133,8 @@ struct MediaEntry {
     DWORD lengthMs = 0;
 };
 
-std::map<std::string, MediaEntry> ReadManifest() {
+std::map<std::string, MediaEntry> ReadManifest()
+{
     std::map<std::string, MediaEntry> entries;
     std::ifstream manifest(MediaDir() / kManifestName);
     std::string line;
@@ -147,11 +154,13 @@ class ScratchDirectory {
 public:
     ScratchDirectory()
         : m_previous(fs::current_path()),
-          m_path(fs::temp_directory_path() / ("sonvara-device-" + std::to_string(std::random_device{}()))) {
+          m_path(fs::temp_directory_path() / ("sonvara-device-" + std::to_string(std::random_device{}())))
+    {
         fs::create_directories(m_path);
         fs::current_path(m_path);
     }
-    ~ScratchDirectory() {
+    ~ScratchDirectory()
+    {
         std::error_code ignored;
         fs::current_path(m_previous, ignored);
         fs::permissions(m_path, fs::perms::all, ignored);
@@ -164,11 +173,13 @@ private:
     fs::path m_path;
 };
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const fs::path& path)
+{
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
@@ -176,10 +187,12 @@ std::string ReadFile(const fs::path& path) {
 // An open device that every case closes, whatever happens in it.
 class OpenDevice {
 public:
-    explicit OpenDevice(const std::string& path) : m_id(OpenElement(path)) {
+    explicit OpenDevice(const std::string& path) : m_id(OpenElement(path))
+    {
         if (m_id) SetMilliseconds(m_id);
     }
-    ~OpenDevice() {
+    ~OpenDevice()
+    {
         if (m_id) Close(m_id);
     }
     OpenDevice(const OpenDevice&) = delete;
@@ -240,12 +253,14 @@ constexpr DWORD kGeneratedAviFrameMs = 50;  // the generated clip has 20 frames 
 constexpr DWORD kPastTheLengthMs = 5000;
 
 // The case's name without the kind: "SeeksLeaveTheDeviceStoppedAtTheTarget".
-std::string CurrentCaseName() {
+std::string CurrentCaseName()
+{
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     return name.substr(0, name.find('/'));
 }
 
-const WineLimit* WineLimitOf(const std::string& kind) {
+const WineLimit* WineLimitOf(const std::string& kind)
+{
     if (!RunningUnderWine()) return nullptr;
     const auto found = kWineLimits.find(kind);
     if (found == kWineLimits.end()) return nullptr;
@@ -254,7 +269,8 @@ const WineLimit* WineLimitOf(const std::string& kind) {
 }
 
 // What Wine's device answers for the file of a kind it does not play as Windows does.
-void ExpectWinesAnswerFor(const WineLimit& limit, const std::string& path, const std::string& kind) {
+void ExpectWinesAnswerFor(const WineLimit& limit, const std::string& path, const std::string& kind)
+{
     std::printf("Wine's answer instead: %s\n", limit.reason);
     SCOPED_TRACE(limit.reason);
     if (limit.answer == WineAnswer::RefusesTheOpen) {
@@ -275,11 +291,12 @@ void ExpectWinesAnswerFor(const WineLimit& limit, const std::string& path, const
 
 class DeviceContract : public ::testing::TestWithParam<std::string> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const auto manifest = ReadManifest();
         const auto found = manifest.find(GetParam());
-        ASSERT_NE(found, manifest.end()) << GetParam() << " missing from the manifest in " << MediaDir()
-                                         << " (set " << kMediaDirVariable << ")";
+        ASSERT_NE(found, manifest.end()) << GetParam() << " missing from the manifest in " << MediaDir() << " (set "
+                                         << kMediaDirVariable << ")";
         m_entry = found->second;
         m_path = (MediaDir() / m_entry.fileName).string();
         if (const WineLimit* limit = WineLimitOf(GetParam())) {
@@ -303,13 +320,14 @@ protected:
     DWORD Reached(DWORD target) const { return m_frameMs ? target - target % m_frameMs : target; }
     DWORD EndPosition() const { return m_frameMs ? m_length - m_frameMs : m_length; }
 
-    void PlayUntilPositionReaches(DWORD positionMs) {
+    void PlayUntilPositionReaches(DWORD positionMs)
+    {
         ASSERT_EQ(Play(m_id), 0u);
-        ASSERT_TRUE(PollUntil([&] { return Position(m_id) >= positionMs; }))
-            << "position stuck at " << Position(m_id);
+        ASSERT_TRUE(PollUntil([&] { return Position(m_id) >= positionMs; })) << "position stuck at " << Position(m_id);
     }
 
-    void PlayToTheEnd() {
+    void PlayToTheEnd()
+    {
         ASSERT_EQ(Play(m_id), 0u);
         bool belowLengthWhilePlaying = true;
         ASSERT_TRUE(PollUntil([&] {
@@ -317,7 +335,8 @@ protected:
             const bool playing = IsPlaying(m_id);
             if (playing && position >= m_length) belowLengthWhilePlaying = false;
             return !playing;
-        })) << "still playing at " << Position(m_id);
+        })) << "still playing at "
+            << Position(m_id);
         if (kPlayingDeviceStaysBelowItsLength) {
             EXPECT_TRUE(belowLengthWhilePlaying) << "a playing device reported its length";
         }
@@ -333,11 +352,13 @@ protected:
 };
 
 // An MPEG program stream's length is what plays of it, whichever muxer wrote it.
-DWORD LengthToleranceMs(const std::string& kind) {
+DWORD LengthToleranceMs(const std::string& kind)
+{
     return kind.starts_with("MPEG") || kind == "MPG" ? kMpegVideoFrameMs : kLengthToleranceMs;
 }
 
-TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength) {
+TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength)
+{
     if (AnsweredAsWine()) return;
     EXPECT_EQ(SetMilliseconds(m_id), 0u);
     EXPECT_EQ(Position(m_id), 0u);
@@ -346,7 +367,8 @@ TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength) {
     EXPECT_EQ(Length(m_id), m_length) << "the length is fixed at open";
 }
 
-TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances) {
+TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances)
+{
     if (AnsweredAsWine()) return;
     // Wine's first play in a process connects to the sound server, which a busy
     // machine slows down: there it need only return before the medium could end.
@@ -357,7 +379,8 @@ TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances) {
     EXPECT_LT(Position(m_id), m_length);
 }
 
-TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere) {
+TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere)
+{
     if (AnsweredAsWine()) return;
     PlayUntilPositionReaches(kAdvanceMs);
     ASSERT_EQ(Stop(m_id), 0u);
@@ -373,7 +396,8 @@ TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere) {
     EXPECT_TRUE(PollUntil([&] { return Position(m_id) > stoppedAt + 100; }));
 }
 
-TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget) {
+TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget)
+{
     if (AnsweredAsWine()) return;
     PlayUntilPositionReaches(kAdvanceMs / 2);
     for (const DWORD target : {m_length / 2, DWORD{0}, m_length / 4, m_length * 3 / 4}) {
@@ -393,7 +417,8 @@ TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget) {
 }
 
 // winmm refuses a target past the length as out of range; the device stays at the end either way.
-TEST_P(DeviceContract, SeekPastTheLengthClampsToIt) {
+TEST_P(DeviceContract, SeekPastTheLengthClampsToIt)
+{
     if (AnsweredAsWine()) return;
     for (const DWORD target : {m_length, m_length + 1, m_length + kPastTheLengthMs, DWORD{0xFFFFFFFF}}) {
         SCOPED_TRACE(target);
@@ -411,7 +436,8 @@ TEST_P(DeviceContract, SeekPastTheLengthClampsToIt) {
     }
 }
 
-TEST_P(DeviceContract, AtTheEndItStopsByItselfExactlyAtTheLength) {
+TEST_P(DeviceContract, AtTheEndItStopsByItselfExactlyAtTheLength)
+{
     if (AnsweredAsWine()) return;
     PlayToTheEnd();
     EXPECT_EQ(Position(m_id), EndPosition());
@@ -428,7 +454,8 @@ TEST_P(DeviceContract, AtTheEndItStopsByItselfExactlyAtTheLength) {
 }
 
 // Late targets lie past where some demuxers think their stream ends.
-TEST_P(DeviceContract, PlayAfterALateSeekGoesOnFromTheTargetToTheEnd) {
+TEST_P(DeviceContract, PlayAfterALateSeekGoesOnFromTheTargetToTheEnd)
+{
     if (AnsweredAsWine()) return;
     ASSERT_GT(m_length, kLateSeekFromEndMs);
     const DWORD target = m_length - kLateSeekFromEndMs;
@@ -439,12 +466,14 @@ TEST_P(DeviceContract, PlayAfterALateSeekGoesOnFromTheTargetToTheEnd) {
     EXPECT_TRUE(PollUntil([&] {
         lowest = std::min(lowest, Position(m_id));
         return !IsPlaying(m_id);
-    })) << "still playing at " << Position(m_id);
+    })) << "still playing at "
+        << Position(m_id);
     EXPECT_EQ(lowest, Reached(target)) << "the position went back after the seek";
     EXPECT_EQ(Position(m_id), EndPosition());
 }
 
-TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd) {
+TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd)
+{
     if (AnsweredAsWine()) return;
     ASSERT_EQ(SeekTo(m_id, m_length > kAdvanceMs ? m_length - kAdvanceMs : 0), 0u);
     PlayToTheEnd();
@@ -455,7 +484,8 @@ TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd) {
     EXPECT_LT(Position(m_id), m_length);
 }
 
-TEST_P(DeviceContract, CloseForgetsTheDevice) {
+TEST_P(DeviceContract, CloseForgetsTheDevice)
+{
     if (AnsweredAsWine()) return;
     const MCIDEVICEID id = m_device->Release();
     ASSERT_EQ(Play(id), 0u);
@@ -468,7 +498,8 @@ TEST_P(DeviceContract, CloseForgetsTheDevice) {
 }
 
 // winmm names a device after its file, so on Windows the second one opens a copy.
-TEST_P(DeviceContract, SeveralDevicesPlayIndependently) {
+TEST_P(DeviceContract, SeveralDevicesPlayIndependently)
+{
     if (AnsweredAsWine()) return;
     std::optional<ScratchDirectory> scratch;
     std::string secondPath = m_path;
@@ -489,7 +520,8 @@ TEST_P(DeviceContract, SeveralDevicesPlayIndependently) {
     EXPECT_FALSE(IsPlaying(m_id));
 }
 
-TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
+TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering)
+{
     if (AnsweredAsWine()) return;
     ScratchDirectory scratch;
     const fs::path copy = scratch.path() / fs::path(m_entry.fileName);
@@ -515,9 +547,9 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering) {
               kPromptFailure);
 }
 
-const std::vector<std::string> kAllKinds{"WAV",       "MIDI",           "AVI", "MPG",  "MPEG", "MPEG_PS_OFFSET",
-                                         "MPEG_LAVF", "MPEG_LAVF_OFFSET", "OGG", "FLAC", "MP3",
-                                         "MP3_CBR"};
+const std::vector<std::string> kAllKinds{"WAV",  "MIDI",           "AVI",       "MPG",
+                                         "MPEG", "MPEG_PS_OFFSET", "MPEG_LAVF", "MPEG_LAVF_OFFSET",
+                                         "OGG",  "FLAC",           "MP3",       "MP3_CBR"};
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
                          [](const auto& test) { return test.param; });
 
@@ -528,7 +560,8 @@ class DeviceMpegLength : public DeviceContract {
 protected:
     // What is checked is where the stream ends, not its pace: the 30 s one plays
     // as fast as the sinks take it.
-    void SetUp() override {
+    void SetUp() override
+    {
 #ifndef _WIN32
         for (const char* variable : {"SONVARA_AUDIO_SINK", "SONVARA_VIDEO_SINK"}) {
             if (const char* value = std::getenv(variable)) m_savedSinks.emplace_back(variable, value);
@@ -537,7 +570,8 @@ protected:
 #endif
         DeviceContract::SetUp();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
 #ifndef _WIN32
         ::unsetenv("SONVARA_AUDIO_SINK");
         ::unsetenv("SONVARA_VIDEO_SINK");
@@ -548,7 +582,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> m_savedSinks;
 };
 
-TEST_P(DeviceMpegLength, IsWhatPlaysFromPositionZeroToTheEnd) {
+TEST_P(DeviceMpegLength, IsWhatPlaysFromPositionZeroToTheEnd)
+{
     if (AnsweredAsWine()) return;
     EXPECT_EQ(Position(m_id), 0u);
     EXPECT_NEAR(static_cast<double>(m_length), static_cast<double>(m_entry.lengthMs), kMpegVideoFrameMs);
@@ -564,7 +599,8 @@ INSTANTIATE_TEST_SUITE_P(Muxers, DeviceMpegLength,
 
 // ---- commands that reach no open device ----------------------------------
 
-TEST(DeviceCommands, IdsNeverOpenedAreRefused) {
+TEST(DeviceCommands, IdsNeverOpenedAreRefused)
+{
     struct Command {
         UINT message;
         DWORD_PTR flags;
@@ -589,7 +625,8 @@ TEST(DeviceCommands, IdsNeverOpenedAreRefused) {
 
 constexpr UINT kUnknownCommand = 0x0999;
 
-TEST(DeviceCommands, UnknownCommandsAreRefused) {
+TEST(DeviceCommands, UnknownCommandsAreRefused)
+{
     MCI_GENERIC_PARMS generic{};
     const MCIERROR withoutDevice = mciSendCommandA(0, kUnknownCommand, 0, reinterpret_cast<DWORD_PTR>(&generic));
     if (kOnWindows) {
@@ -612,7 +649,8 @@ TEST(DeviceCommands, UnknownCommandsAreRefused) {
     EXPECT_EQ(Position(device.id()), 0u) << "the device still answers";
 }
 
-TEST(DeviceCommands, MissingBlocksAreRefused) {
+TEST(DeviceCommands, MissingBlocksAreRefused)
+{
     OpenDevice device(MediaFile("WAV"));
     ASSERT_NE(device.id(), 0u);
     EXPECT_EQ(mciSendCommandA(device.id(), MCI_STATUS, MCI_STATUS_ITEM, 0),
@@ -630,7 +668,8 @@ TEST(DeviceCommands, MissingBlocksAreRefused) {
 }
 
 // The player keeps no closed identifier, so winmm's reuse of them costs it nothing.
-TEST(DeviceCommands, IdsAreNotReused) {
+TEST(DeviceCommands, IdsAreNotReused)
+{
     const std::string path = MediaFile("WAV");
     const MCIDEVICEID first = OpenElement(path);
     ASSERT_NE(first, 0u);
@@ -653,13 +692,14 @@ struct BadInput {
     std::function<std::string()> make;
 };
 
-
-std::string TruncatedCopy(const std::string& kind, std::size_t bytes, const char* name) {
+std::string TruncatedCopy(const std::string& kind, std::size_t bytes, const char* name)
+{
     WriteFile(name, ReadFile(MediaFile(kind)).substr(0, bytes));
     return name;
 }
 
-std::string TextFile(const char* name) {
+std::string TextFile(const char* name)
+{
     WriteFile(name, "This is plain text, not a medium.\nSecond line.\n");
     return name;
 }
@@ -668,8 +708,16 @@ const std::vector<BadInput> kBadInputs{
     {"EmptyPath", [] { return std::string(); }},
     {"Missing", [] { return std::string("no such file.wav"); }},
     {"MissingWithUrlLikeName", [] { return std::string("http://example.invalid/x.wav"); }},
-    {"Directory", [] { fs::create_directory("folder.wav"); return std::string("folder.wav"); }},
-    {"ZeroBytes", [] { WriteFile("empty.wav", ""); return std::string("empty.wav"); }},
+    {"Directory",
+     [] {
+         fs::create_directory("folder.wav");
+         return std::string("folder.wav");
+     }},
+    {"ZeroBytes",
+     [] {
+         WriteFile("empty.wav", "");
+         return std::string("empty.wav");
+     }},
     {"TextNamedMid", [] { return TextFile("text.mid"); }},
     {"TextNamedWav", [] { return TextFile("text.wav"); }},
     {"TextNamedAvi", [] { return TextFile("text.avi"); }},
@@ -682,7 +730,8 @@ void PrintTo(const BadInput& input, std::ostream* out) { *out << input.name; }
 
 class DeviceBadInput : public ::testing::TestWithParam<BadInput> {};
 
-TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly) {
+TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly)
+{
     ScratchDirectory scratch;
     const std::string path = GetParam().make();
     OpenResult result;
@@ -692,7 +741,7 @@ TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly) {
         EXPECT_NE(result.id, 0u) << "Wine's winmm left a stale identifier in wDeviceID when an open failed; it "
                                     "leaves 0 now";
         EXPECT_EQ(Close(result.id), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID)) << "the stale identifier "
-                                                                                      "names a device";
+                                                                                        "names a device";
         return;
     }
     EXPECT_EQ(result.id, 0u);
@@ -704,7 +753,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DeviceBadInput, ::testing::ValuesIn(kBadInputs)
 
 #ifndef _WIN32
 // Windows has no named pipe in a directory; the media maker makes one on POSIX.
-TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter) {
+TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter)
+{
     const fs::path fifo = MediaDir() / kFifoName;
     ASSERT_TRUE(fs::is_fifo(fifo)) << "no named pipe " << fifo;
     MCIDEVICEID id = 1;
@@ -715,10 +765,12 @@ TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter) {
 
 #ifdef _WIN32
 // Windows refuses a file that another handle holds open without sharing it.
-TEST(DeviceSpecialFiles, UnreadableFileFails) {
+TEST(DeviceSpecialFiles, UnreadableFileFails)
+{
     ScratchDirectory scratch;
     fs::copy_file(MediaFile("WAV"), "locked.wav");
-    const HANDLE holder = CreateFileA("locked.wav", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE holder =
+        CreateFileA("locked.wav", GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(std::ifstream("locked.wav").good()) << "the file is not held without sharing";
     EXPECT_EQ(OpenElement("locked.wav"), 0u);
@@ -731,7 +783,8 @@ constexpr const char* kUnreadableFileVariable = "SONVARA_DEVICE_UNREADABLE_FILE"
 constexpr const char* kUnprivilegedUser = "nobody";
 constexpr const char* kUnreadableCase = "DeviceSpecialFiles.UnreadableFileFails";
 
-bool DropToUnprivilegedUser() {
+bool DropToUnprivilegedUser()
+{
     const passwd* user = getpwnam(kUnprivilegedUser);
     if (!user) return false;
     if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0) return false;
@@ -742,7 +795,8 @@ bool DropToUnprivilegedUser() {
 }
 
 // Runs this case in a child of this program, as the unprivileged user, on the file at path.
-int RunAsUnprivilegedChild(const std::string& path) {
+int RunAsUnprivilegedChild(const std::string& path)
+{
     std::string program(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", program.data(), program.size() - 1);
     if (length <= 0) return -1;
@@ -764,7 +818,8 @@ int RunAsUnprivilegedChild(const std::string& path) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-TEST(DeviceSpecialFiles, UnreadableFileFails) {
+TEST(DeviceSpecialFiles, UnreadableFileFails)
+{
     if (const char* locked = std::getenv(kUnreadableFileVariable)) {
         ASSERT_TRUE(DropToUnprivilegedUser()) << "cannot become " << kUnprivilegedUser;
         ASSERT_FALSE(std::ifstream(locked).good()) << kUnprivilegedUser << " reads " << locked;
@@ -786,7 +841,8 @@ TEST(DeviceSpecialFiles, UnreadableFileFails) {
 
 // Files damaged after their header open or not; either way the device never
 // hangs. A WAV cut halfway keeps its whole header and half its samples: it opens.
-TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
+TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen)
+{
     ScratchDirectory scratch;
     for (const std::string kind : {"WAV", "AVI", "MPEG", "OGG", "FLAC", "MP3", "MIDI"}) {
         SCOPED_TRACE(kind);
@@ -815,8 +871,8 @@ TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen) {
 
 struct FileName {
     const char* label;
-    const char* path;      // opened relative to the scratch directory
-    bool posixOnly;        // not a valid Windows file name
+    const char* path;  // opened relative to the scratch directory
+    bool posixOnly;    // not a valid Windows file name
 };
 
 const std::vector<FileName> kFileNames{
@@ -833,7 +889,8 @@ const std::vector<FileName> kFileNames{
 void PrintTo(const FileName& name, std::ostream* out) { *out << '"' << name.path << '"'; }
 
 // The names that are file names on this platform.
-std::vector<FileName> FileNamesHere() {
+std::vector<FileName> FileNamesHere()
+{
     std::vector<FileName> names;
     std::copy_if(kFileNames.begin(), kFileNames.end(), std::back_inserter(names),
                  [](const FileName& name) { return !(kOnWindows && name.posixOnly); });
@@ -842,7 +899,8 @@ std::vector<FileName> FileNamesHere() {
 
 class DeviceFileNames : public ::testing::TestWithParam<FileName> {};
 
-TEST_P(DeviceFileNames, OpenAsLocalFiles) {
+TEST_P(DeviceFileNames, OpenAsLocalFiles)
+{
     ScratchDirectory scratch;
     const fs::path target = fs::path(GetParam().path).lexically_normal();
     if (target.has_parent_path()) fs::create_directories(target.parent_path());

@@ -37,12 +37,14 @@ using sonvara::test_media::MediaKind;
 constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 
-std::string MediaFile(MediaKind kind) {
+std::string MediaFile(MediaKind kind)
+{
     const char* dir = std::getenv("SONVARA_TEST_MEDIA_DIR");
     return (std::filesystem::path(dir ? dir : ".") / std::string(sonvara::test_media::MediaFileName(kind))).string();
 }
 
-bool PollUntil(const std::function<bool()>& condition) {
+bool PollUntil(const std::function<bool()>& condition)
+{
     const auto deadline = Clock::now() + kPlaybackDeadline;
     while (!condition()) {
         if (Clock::now() > deadline) return false;
@@ -51,7 +53,8 @@ bool PollUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-MCIDEVICEID Open(const std::string& path) {
+MCIDEVICEID Open(const std::string& path)
+{
     MCI_OPEN_PARMSA block{};
     block.lpstrElementName = path.c_str();
     mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
@@ -59,7 +62,8 @@ MCIDEVICEID Open(const std::string& path) {
 }
 
 // The length a device opened the ordinary way reports for `path`.
-DWORD LengthOfAnOrdinaryOpen(const std::string& path) {
+DWORD LengthOfAnOrdinaryOpen(const std::string& path)
+{
     const MCIDEVICEID id = Open(path);
     const DWORD length = id ? Length(id) : 0;
     if (id) Simple(id, MCI_CLOSE);
@@ -71,7 +75,8 @@ protected:
     void TearDown() override { sonvara::platform::EndOpeningEarly(); }
 };
 
-TEST_P(EarlyOpen, TheHandedOverDeviceKeepsTheContract) {
+TEST_P(EarlyOpen, TheHandedOverDeviceKeepsTheContract)
+{
     const std::string path = MediaFile(GetParam());
     sonvara::platform::BeginOpeningEarly(path.c_str());
     const MCIDEVICEID id = Open(path);
@@ -98,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EarlyOpen,
                              return std::string(sonvara::test_media::KindName(kind.param));
                          });
 
-TEST(EarlyOpenHandOver, OnlyTheFirstTakerOfTheSamePathGetsTheDevice) {
+TEST(EarlyOpenHandOver, OnlyTheFirstTakerOfTheSamePathGetsTheDevice)
+{
     const std::string path = MediaFile(MediaKind::Wav);
     sonvara::platform::BeginOpeningEarly(path.c_str());
     EXPECT_NE(sonvara::gst::TakeEarlyOpen(path.c_str()).device, nullptr);
@@ -110,7 +116,8 @@ TEST(EarlyOpenHandOver, OnlyTheFirstTakerOfTheSamePathGetsTheDevice) {
     EXPECT_EQ(sonvara::gst::TakeEarlyOpen(path.c_str()).device, nullptr) << "kept after another path's open";
 }
 
-TEST(EarlyOpenOfAnotherPath, AnOpenOfAnotherPathOpensThatPathAndTheEarlyOneIsDropped) {
+TEST(EarlyOpenOfAnotherPath, AnOpenOfAnotherPathOpensThatPathAndTheEarlyOneIsDropped)
+{
     const std::string early = MediaFile(MediaKind::Avi);
     const std::string asked = MediaFile(MediaKind::Wav);
     sonvara::platform::BeginOpeningEarly(early.c_str());
@@ -129,7 +136,8 @@ TEST(EarlyOpenOfAnotherPath, AnOpenOfAnotherPathOpensThatPathAndTheEarlyOneIsDro
 // The times the file at `path` is opened while `action` runs, as the kernel
 // counts them. Its closes are watched too: the kernel merges an event into the
 // one before it when they are alike.
-int OpensOf(const std::string& path, const std::function<void()>& action) {
+int OpensOf(const std::string& path, const std::function<void()>& action)
+{
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0 || inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_CLOSE) < 0) {
         ADD_FAILURE() << "cannot watch " << path;
@@ -151,14 +159,16 @@ int OpensOf(const std::string& path, const std::function<void()>& action) {
 }
 
 // What GStreamer cannot type: it passes the content screen and fails in the pipeline.
-std::string FileWithNoMedium() {
+std::string FileWithNoMedium()
+{
     const auto path =
         std::filesystem::temp_directory_path() / ("sonvara-no-medium-" + std::to_string(getpid()) + ".wav");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "plain text, no medium\n";
     return path.string();
 }
 
-TEST(EarlyOpenThatFails, TheOpenOfItsPathTakesTheFailureInsteadOfOpeningAgain) {
+TEST(EarlyOpenThatFails, TheOpenOfItsPathTakesTheFailureInsteadOfOpeningAgain)
+{
     const std::string path = FileWithNoMedium();
     const int opensOfOneTry = OpensOf(path, [&] { EXPECT_EQ(Open(path), 0u); });
     ASSERT_GT(opensOfOneTry, 0);
@@ -170,7 +180,8 @@ TEST(EarlyOpenThatFails, TheOpenOfItsPathTakesTheFailureInsteadOfOpeningAgain) {
     std::filesystem::remove(path);
 }
 
-TEST(EarlyOpenOfNothing, NoFileNamedOpensNothingAndTheFirstOpenStillFails) {
+TEST(EarlyOpenOfNothing, NoFileNamedOpensNothingAndTheFirstOpenStillFails)
+{
     sonvara::platform::BeginOpeningEarly("");
     EXPECT_EQ(Open(""), 0u);
     sonvara::platform::EndOpeningEarly();

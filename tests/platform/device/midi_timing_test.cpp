@@ -1,9 +1,9 @@
 // MIDI files through the real device: their lengths follow the tempo map
 // exactly, whichever track holds it, and a seek sounds from its target.
+#include "mci_calls.h"
 #include "midi_song.h"
 #include "sound_capture.h"
 #include "test_tunes.h"
-#include "mci_calls.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
@@ -30,19 +30,22 @@ constexpr auto kPlayDeadline = std::chrono::seconds(10);
 constexpr auto kPollPeriod = std::chrono::milliseconds(5);
 constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 
-std::span<const std::uint8_t> AsBytes(const std::vector<char>& bytes) {
+std::span<const std::uint8_t> AsBytes(const std::vector<char>& bytes)
+{
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
 class OpenMidi {
 public:
-    explicit OpenMidi(const std::string& path) {
+    explicit OpenMidi(const std::string& path)
+    {
         MCI_OPEN_PARMSA block{};
         block.lpstrElementName = path.c_str();
         mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
         m_id = block.wDeviceID;
     }
-    ~OpenMidi() {
+    ~OpenMidi()
+    {
         if (m_id) Simple(m_id, MCI_CLOSE);
     }
     OpenMidi(const OpenMidi&) = delete;
@@ -50,7 +53,8 @@ public:
     MCIDEVICEID id() const { return m_id; }
 
     // Plays on until the device stops by itself; false when it does not in time.
-    bool PlayToTheEnd() const {
+    bool PlayToTheEnd() const
+    {
         Simple(m_id, MCI_PLAY);
         const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
         while (Status(m_id, MCI_STATUS_MODE) == MCI_MODE_PLAY) {
@@ -66,11 +70,13 @@ private:
 
 class MidiFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         m_dir = fs::temp_directory_path() / ("sonvara-midi-" + std::to_string(::getpid()));
         fs::create_directories(m_dir);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }
@@ -92,7 +98,8 @@ void PrintTo(const TimingCase& timing, std::ostream* out) { *out << timing.name;
 const std::vector<TimingCase> kTimingCases{
     // 2 quarters at 120 bpm, 2 at 60, 1 at 240: 1000 + 2000 + 250 ms.
     {"ConductorTrackAndTwoNoteTracksEndingApart",
-     {1, 480,
+     {1,
+      480,
       {{0, 0, {}, {{0, 500000}, {960, 1000000}, {1920, 250000}}, 0},
        {0, 0, {{0, 960, 60}, {960, 960, 64}}, {}, 0},
        {1, 40, {{1920, 480, 67}}, {}, 0}}},
@@ -117,7 +124,8 @@ const std::vector<TimingCase> kTimingCases{
 
 class MidiTiming : public MidiFiles, public ::testing::WithParamInterface<TimingCase> {};
 
-TEST_P(MidiTiming, TheDeviceLengthIsTheTempoMapsAndPlayEndsExactlyThere) {
+TEST_P(MidiTiming, TheDeviceLengthIsTheTempoMapsAndPlayEndsExactlyThere)
+{
     const TimingCase& timing = GetParam();
     const auto song = MidiSong::Read(AsBytes(MidiTuneBytes(timing.tune)));
     ASSERT_TRUE(song);
@@ -141,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(Tunes, MidiTiming, ::testing::ValuesIn(kTimingCases),
 
 // Each tick lasts far more than a microsecond here, so the first and the last
 // microsecond within it both lead back to it, across every change of tempo.
-TEST(MidiSongTicks, EveryTickIsFoundAgainFromItsTime) {
+TEST(MidiSongTicks, EveryTickIsFoundAgainFromItsTime)
+{
     const auto song = MidiSong::Read(AsBytes(MidiTuneBytes(kTimingCases[0].tune)));
     ASSERT_TRUE(song);
     for (std::uint32_t tick = 0; tick < song->LastTick(); ++tick) {
@@ -153,7 +162,8 @@ TEST(MidiSongTicks, EveryTickIsFoundAgainFromItsTime) {
     EXPECT_EQ(song->TickAt(UINT64_MAX / 1024), song->LastTick()) << "past the end is the last tick";
 }
 
-TEST(MidiSongTicks, FilesThePlayerCannotTimeAreRefused) {
+TEST(MidiSongTicks, FilesThePlayerCannotTimeAreRefused)
+{
     const auto header = [](std::uint16_t format, std::uint16_t tracks, std::uint16_t division) {
         std::vector<char> bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6};
         for (const std::uint16_t value : {format, tracks, division}) {
@@ -191,7 +201,8 @@ TEST(MidiSongTicks, FilesThePlayerCannotTimeAreRefused) {
 class MidiSeekSound : public MidiFiles {
 protected:
     // The sound the device renders after `action`, written as fast as it can.
-    std::vector<std::int16_t> Heard(const std::string& media, const std::function<void(MCIDEVICEID)>& action) {
+    std::vector<std::int16_t> Heard(const std::string& media, const std::function<void(MCIDEVICEID)>& action)
+    {
         const std::string capture = PathOf("capture.raw");
         fs::remove(capture);
         const char* previous = std::getenv(kAudioSinkVariable);
@@ -206,10 +217,8 @@ protected:
                 EXPECT_TRUE(device.PlayToTheEnd());
             }
         }
-        if (saved)
-            setenv(kAudioSinkVariable, saved->c_str(), 1);
-        else
-            unsetenv(kAudioSinkVariable);
+        if (saved) setenv(kAudioSinkVariable, saved->c_str(), 1);
+        else unsetenv(kAudioSinkVariable);
         return sonvara::e2e::ReadSamples(capture);
     }
 };
@@ -220,7 +229,8 @@ constexpr double kPitchTolerance = 0.02;
 constexpr double kAudibleRms = 100;
 
 // Targets on a note, between notes and at the start, after the device had played elsewhere.
-TEST_F(MidiSeekSound, PlaysFromTheTargetWithTheNoteStartingThere) {
+TEST_F(MidiSeekSound, PlaysFromTheTargetWithTheNoteStartingThere)
+{
     const std::string media = PathOf("rising.mid");
     ASSERT_TRUE(WriteRisingMidi(media, kRisingTuneMs));
     for (const std::uint32_t target : {kRisingMidiStepMs, kRisingMidiStepMs * 2 + 1000, 0u, kRisingMidiStepMs - 500}) {
@@ -251,7 +261,8 @@ constexpr auto kSlowSeekDeadline = std::chrono::seconds(90);
 // synthesises everything before a seek's target: late targets take longer than
 // the device waits. The device answers each target at once, keeps its
 // pipeline, and plays on from the latest target once the pipeline is done.
-TEST_F(MidiFiles, ASeekThatOutlastsItsWaitKeepsThePipelineAndTheLatestTarget) {
+TEST_F(MidiFiles, ASeekThatOutlastsItsWaitKeepsThePipelineAndTheLatestTarget)
+{
     const std::string path = PathOf("dense.rmi");
     ASSERT_TRUE(WriteRiffMidiTune(path, DenseTune(kDenseTuneMs)));
     OpenMidi device(path);

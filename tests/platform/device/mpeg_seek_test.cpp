@@ -2,8 +2,8 @@
 // wrote it: what sounds after a seek and a play is the rest of the stream from
 // the target, no more and no less. The media directory comes from
 // SONVARA_TEST_MEDIA_DIR.
-#include "sound_capture.h"
 #include "mci_calls.h"
+#include "sound_capture.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
 // Two MPEG audio frames of 1152 samples at 44.1 kHz: the step at the target ends on a frame.
 constexpr double kLandingToleranceMs = 2 * 1152 * 1000.0 / 44100;
 
-std::string MediaFile(const std::string& kind) {
+std::string MediaFile(const std::string& kind)
+{
     const char* dir = std::getenv(kMediaDirVariable);
     const fs::path directory = dir ? fs::path(dir) : fs::path();
     std::ifstream manifest(directory / "manifest.txt");
@@ -47,7 +48,8 @@ std::string MediaFile(const std::string& kind) {
 
 // The sound rendered from opening `path`, seeking to `targetMs` and playing to
 // the end, written as fast as the device goes; nothing when a step failed.
-std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD targetMs) {
+std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD targetMs)
+{
     const fs::path capture = fs::temp_directory_path() / ("sonvara-mpeg-seek-" + std::to_string(getpid()) + ".raw");
     fs::remove(capture);
     const char* previous = std::getenv(kAudioSinkVariable);
@@ -78,10 +80,8 @@ std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD tar
     } else {
         ADD_FAILURE() << "cannot open " << path;
     }
-    if (saved)
-        setenv(kAudioSinkVariable, saved->c_str(), 1);
-    else
-        unsetenv(kAudioSinkVariable);
+    if (saved) setenv(kAudioSinkVariable, saved->c_str(), 1);
+    else unsetenv(kAudioSinkVariable);
     const std::uint32_t heardMs = sonvara::e2e::CapturedMs(capture.string());
     fs::remove(capture);
     if (!played) return std::nullopt;
@@ -92,7 +92,8 @@ class MpegSeekLanding : public ::testing::TestWithParam<const char*> {};
 
 // Early targets, and ones past the last key frame, which libavformat's files
 // place well before their end.
-TEST_P(MpegSeekLanding, SoundsTheRestOfTheStreamFromTheTarget) {
+TEST_P(MpegSeekLanding, SoundsTheRestOfTheStreamFromTheTarget)
+{
     const std::string path = MediaFile(GetParam());
     ASSERT_FALSE(path.empty()) << GetParam() << " missing from the manifest (set " << kMediaDirVariable << ")";
     const std::optional<std::uint32_t> whole = HeardMsAfterSeek(path, 0);

@@ -154,15 +154,29 @@ std::string MidiWithAnOverlongChunk()
 const std::vector<FailedOpen> kFailedOpens{
     {"NoSuchFile", [] { return std::string("missing.wav"); }, "no such file"},
     {"NoSuchDirectory", [] { return std::string("nowhere/tone.wav"); }, "no such file"},
-    {"Directory", [] { fs::create_directory("folder.wav"); return std::string("folder.wav"); }, "a directory"},
-    {"EmptyFile", [] { WriteAll("empty.wav", ""); return std::string("empty.wav"); }, "empty file"},
+    {"Directory",
+     [] {
+         fs::create_directory("folder.wav");
+         return std::string("folder.wav");
+     },
+     "a directory"},
+    {"EmptyFile",
+     [] {
+         WriteAll("empty.wav", "");
+         return std::string("empty.wav");
+     },
+     "empty file"},
     {"NamedPipe",
      [] {
          ::mkfifo("pipe.wav", 0600);
          return std::string("pipe.wav");
      },
      "not a regular file"},
-    {"TextNamedWav", [] { WriteAll("text.wav", "plain text, no medium\n"); return std::string("text.wav"); },
+    {"TextNamedWav",
+     [] {
+         WriteAll("text.wav", "plain text, no medium\n");
+         return std::string("text.wav");
+     },
      "damaged file, or no medium at all"},
     {"WavCutInsideItsHeader", [] { return CutCopy(MediaKind::Wav, 30, "cut.wav"); }, "damaged file"},
     {"MidiThatItsParserCannotTake", MidiWithAnOverlongChunk, "damaged file"},
@@ -428,11 +442,7 @@ const std::vector<ProgramCase> kProgramCases{
      MediaKind::Wav,
      {"SONVARA_AUDIO_SINK=sonvara_no_such_element"},
      "SONVARA_AUDIO_SINK is no usable sink: no element \"sonvara_no_such_element\""},
-    {"UnreadableFile",
-     MediaKind::Wav,
-     {std::string("SONVARA_AUDIO_SINK=") + kSilentSink},
-     "not readable",
-     true},
+    {"UnreadableFile", MediaKind::Wav, {std::string("SONVARA_AUDIO_SINK=") + kSilentSink}, "not readable", true},
 };
 
 // Root reads a file without permissions: as root, the program runs as nobody.

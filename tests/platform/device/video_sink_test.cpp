@@ -22,12 +22,14 @@ constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 constexpr DWORD kPlayedMs = 300;
 
-std::string MediaFile(const char* name) {
+std::string MediaFile(const char* name)
+{
     const char* dir = std::getenv("SONVARA_TEST_MEDIA_DIR");
     return (std::filesystem::path(dir ? dir : ".") / name).string();
 }
 
-bool PollUntil(const std::function<bool()>& condition) {
+bool PollUntil(const std::function<bool()>& condition)
+{
     const auto deadline = Clock::now() + kPlaybackDeadline;
     while (!condition()) {
         if (Clock::now() > deadline) return false;
@@ -36,7 +38,8 @@ bool PollUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-DWORD Position(MCIDEVICEID id) {
+DWORD Position(MCIDEVICEID id)
+{
     MCI_STATUS_PARMS block{};
     block.dwItem = MCI_STATUS_POSITION;
     mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
@@ -44,7 +47,8 @@ DWORD Position(MCIDEVICEID id) {
 }
 
 // Opens `name`, plays it a little and closes it; false when it did not play.
-bool PlayAWhile(const char* name) {
+bool PlayAWhile(const char* name)
+{
     MCI_OPEN_PARMSA open{};
     const std::string path = MediaFile(name);
     open.lpstrElementName = path.c_str();
@@ -58,7 +62,8 @@ bool PlayAWhile(const char* name) {
     return played;
 }
 
-bool PluginLoaded(const char* name) {
+bool PluginLoaded(const char* name)
+{
     GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), name);
     const bool loaded = plugin && gst_plugin_is_loaded(plugin);
     if (plugin) gst_object_unref(plugin);
@@ -67,7 +72,8 @@ bool PluginLoaded(const char* name) {
 
 bool AnyWindowSinkLoaded() { return PluginLoaded("xvimagesink") || PluginLoaded("ximagesink"); }
 
-TEST(VideoSinkOnDemand, SoundFilesMakeNoWindowSinkAndVideoFilesStillGetOne) {
+TEST(VideoSinkOnDemand, SoundFilesMakeNoWindowSinkAndVideoFilesStillGetOne)
+{
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no X display: CTest runs this case on one";
     ASSERT_EQ(std::getenv("SONVARA_VIDEO_SINK"), nullptr) << "the automatic choice is under test";
 

@@ -32,12 +32,14 @@ struct WindowRequest {
 class X11WindowHost : public sonvara::platform::VideoWindowHost {
 public:
     X11WindowHost() : m_display(XOpenDisplay(nullptr)) {}
-    ~X11WindowHost() override {
+    ~X11WindowHost() override
+    {
         if (m_display) XCloseDisplay(m_display);
     }
     bool HasDisplay() const { return m_display != nullptr; }
 
-    std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override {
+    std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override
+    {
         requests.push_back({title, width, height});
         callingThreads.push_back(std::this_thread::get_id());
         const Window window = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0,
@@ -48,7 +50,8 @@ public:
         created.push_back(window);
         return window;
     }
-    void DestroyVideoWindow(std::uintptr_t handle) override {
+    void DestroyVideoWindow(std::uintptr_t handle) override
+    {
         destroyed.push_back(handle);
         XDestroyWindow(m_display, static_cast<Window>(handle));
         XSync(m_display, False);
@@ -63,35 +66,40 @@ private:
     Display* m_display;
 };
 
-MCIDEVICEID OpenElement(const std::string& path) {
+MCIDEVICEID OpenElement(const std::string& path)
+{
     MCI_OPEN_PARMSA block{};
     block.lpstrElementName = path.c_str();
     mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
     return block.wDeviceID;
 }
 
-MCIERROR Send(MCIDEVICEID id, UINT command) {
+MCIERROR Send(MCIDEVICEID id, UINT command)
+{
     MCI_GENERIC_PARMS block{};
     return mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
 }
 
 MCIERROR Close(MCIDEVICEID id) { return Send(id, MCI_CLOSE); }
 
-DWORD StatusOf(MCIDEVICEID id, DWORD item) {
+DWORD StatusOf(MCIDEVICEID id, DWORD item)
+{
     MCI_STATUS_PARMS block{};
     block.dwItem = item;
     mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
     return static_cast<DWORD>(block.dwReturn);
 }
 
-std::string MediaFile(const char* name) {
+std::string MediaFile(const char* name)
+{
     const char* dir = std::getenv("SONVARA_TEST_MEDIA_DIR");
     return (std::filesystem::path(dir ? dir : ".") / name).string();
 }
 
 class VideoWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(std::getenv("DISPLAY") && m_host.HasDisplay())
             << "no X display at DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
         sonvara::platform::SetVideoWindowHost(&m_host);
@@ -101,7 +109,8 @@ protected:
     X11WindowHost m_host;
 };
 
-TEST_F(VideoWindow, AVideoGetsOneWindowTitledWithItsFileNameAtItsSize) {
+TEST_F(VideoWindow, AVideoGetsOneWindowTitledWithItsFileNameAtItsSize)
+{
     const MCIDEVICEID id = OpenElement(MediaFile("clip.avi"));
     ASSERT_NE(id, 0u);
     ASSERT_EQ(m_host.requests.size(), 1u);
@@ -113,7 +122,8 @@ TEST_F(VideoWindow, AVideoGetsOneWindowTitledWithItsFileNameAtItsSize) {
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
 }
 
-TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread) {
+TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread)
+{
     const std::string path = MediaFile("clip.avi");
     sonvara::platform::BeginOpeningEarly(path.c_str());
     const MCIDEVICEID id = OpenElement(path);
@@ -128,7 +138,8 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread) {
 }
 
 // With no sound, only the video sink can tell the length.
-TEST_F(VideoWindow, AVideoWithoutSoundOpensWithItsLengthAndPlaysToTheEnd) {
+TEST_F(VideoWindow, AVideoWithoutSoundOpensWithItsLengthAndPlaysToTheEnd)
+{
     const MCIDEVICEID id = OpenElement(MediaFile("silent.avi"));
     ASSERT_NE(id, 0u);
     ASSERT_EQ(m_host.requests.size(), 1u);
@@ -144,7 +155,8 @@ TEST_F(VideoWindow, AVideoWithoutSoundOpensWithItsLengthAndPlaysToTheEnd) {
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
 }
 
-TEST_F(VideoWindow, SoundAloneAsksForNoWindow) {
+TEST_F(VideoWindow, SoundAloneAsksForNoWindow)
+{
     const MCIDEVICEID id = OpenElement(MediaFile("tone.wav"));
     ASSERT_NE(id, 0u);
     Close(id);

@@ -2,8 +2,8 @@
 // system menu, each checked by the messages the dialog's object receives.
 #include "test_support.h"
 
-#include "qt_backend.h"
 #include "dialog_units.h"
+#include "qt_backend.h"
 #include "qt_windows.h"
 #include "resource.h"
 
@@ -38,8 +38,7 @@ public:
     using Script = std::function<void(TestDialog&)>;
     TestDialog(UINT templateId, Script script, CWnd* parent = nullptr)
         : CDialog(templateId, parent), m_script(std::move(script))
-    {
-    }
+    {}
 
     BOOL OnInitDialog() override
     {
@@ -147,9 +146,9 @@ TEST(QtDialog, ControlsStandAtTheTemplatePositionsInPixelsOfSixByThirteenBaseUni
     };
     // x * 6 / 4 and y * 13 / 8, rounded as MulDiv rounds.
     const Case cases[] = {
-        {IDC_PLAY, QRect(3, 46, 51, 20)},      {IDC_CYCLE, QRect(165, 47, 51, 16)},
-        {IDOK, QRect(111, 68, 107, 20)},       {IDC_POSITION, QRect(3, 24, 104, 18)},
-        {IDC_TITLE, QRect(3, 3, 215, 18)},     {IDC_CURRENT, QRect(114, 26, 44, 13)},
+        {IDC_PLAY, QRect(3, 46, 51, 20)},  {IDC_CYCLE, QRect(165, 47, 51, 16)},
+        {IDOK, QRect(111, 68, 107, 20)},   {IDC_POSITION, QRect(3, 24, 104, 18)},
+        {IDC_TITLE, QRect(3, 3, 215, 18)}, {IDC_CURRENT, QRect(114, 26, 44, 13)},
     };
     const INT_PTR result = RunPlayerDialog([&](TestDialog& dialog) {
         RECT client{};
@@ -179,16 +178,22 @@ TEST(QtDialog, EveryButtonTakesClicksOnItsWholeTemplateRectangle)
                 QPoint at;
                 bool takes;
             } points[] = {
-                {{0, 0}, true},           {{right, 0}, true},        {{0, bottom}, true},
-                {{right, bottom}, true},  {{middleX, middleY}, true}, {{right, middleY}, true},
-                {{-1, middleY}, false},   {{right + 1, middleY}, false},
-                {{middleX, -1}, false},   {{middleX, bottom + 1}, false},
+                {{0, 0}, true},
+                {{right, 0}, true},
+                {{0, bottom}, true},
+                {{right, bottom}, true},
+                {{middleX, middleY}, true},
+                {{right, middleY}, true},
+                {{-1, middleY}, false},
+                {{right + 1, middleY}, false},
+                {{middleX, -1}, false},
+                {{middleX, bottom + 1}, false},
             };
             for (const auto& point : points) {
                 dialog.commands.clear();
                 QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, point.at);
-                const std::vector<WORD> expected = point.takes ? std::vector<WORD>{static_cast<WORD>(id)}
-                                                               : std::vector<WORD>{};
+                const std::vector<WORD> expected =
+                    point.takes ? std::vector<WORD>{static_cast<WORD>(id)} : std::vector<WORD>{};
                 EXPECT_EQ(dialog.commands, expected)
                     << "control " << id << " clicked at " << point.at.x() << "," << point.at.y() << " of "
                     << button->width() << "x" << button->height();
@@ -246,8 +251,9 @@ TEST(QtDialogUnits, ScaledLayoutsFollowTheDotsPerInchOfTheDisplay)
         {2.0, {12, 23}, 0, 0, 147, 55, {0, 0, 221, 79}},
     };
     for (const Case& each : cases) {
-        EXPECT_EQ(sonvara::qt::DialogUnitsToLogicalPixels({each.deviceBase, each.ratio}, each.x, each.y, each.cx, each.cy),
-                  each.logical)
+        EXPECT_EQ(
+            sonvara::qt::DialogUnitsToLogicalPixels({each.deviceBase, each.ratio}, each.x, each.y, each.cx, each.cy),
+            each.logical)
             << "ratio " << each.ratio << " base " << each.deviceBase.x << "x" << each.deviceBase.y;
     }
 }
@@ -276,10 +282,10 @@ TEST(QtDialog, KeysGiveTheCommandsOfTheDialogManager)
         int command;
     };
     const Case cases[] = {
-        {IDC_STOP, Qt::Key_Return, IDC_STOP},     {IDC_PLAY, Qt::Key_Enter, IDC_PLAY},
-        {IDC_POSITION, Qt::Key_Return, IDOK},     {IDC_CYCLE, Qt::Key_Return, IDOK},
-        {IDC_PLAY, Qt::Key_Escape, IDCANCEL},     {IDC_POSITION, Qt::Key_Escape, IDCANCEL},
-        {IDC_VOLUME, Qt::Key_Space, IDC_VOLUME},  {IDC_CYCLE, Qt::Key_Space, IDC_CYCLE},
+        {IDC_STOP, Qt::Key_Return, IDC_STOP},    {IDC_PLAY, Qt::Key_Enter, IDC_PLAY},
+        {IDC_POSITION, Qt::Key_Return, IDOK},    {IDC_CYCLE, Qt::Key_Return, IDOK},
+        {IDC_PLAY, Qt::Key_Escape, IDCANCEL},    {IDC_POSITION, Qt::Key_Escape, IDCANCEL},
+        {IDC_VOLUME, Qt::Key_Space, IDC_VOLUME}, {IDC_CYCLE, Qt::Key_Space, IDC_CYCLE},
     };
     RunPlayerDialog([&](TestDialog& dialog) {
         for (const Case& each : cases) {
@@ -354,10 +360,9 @@ TEST(QtDialog, SliderKeysSendTheTrackbarsNotificationsAndMoveItsPosition)
     };
     // Range 0..1000 from 500: line size 1, page size a fifth of the range.
     const Case cases[] = {
-        {Qt::Key_Left, TB_LINEUP, 499},     {Qt::Key_Up, TB_LINEUP, 499},
-        {Qt::Key_Right, TB_LINEDOWN, 501},  {Qt::Key_Down, TB_LINEDOWN, 501},
-        {Qt::Key_PageUp, TB_PAGEUP, 300},   {Qt::Key_PageDown, TB_PAGEDOWN, 700},
-        {Qt::Key_Home, TB_TOP, 0},          {Qt::Key_End, TB_BOTTOM, 1000},
+        {Qt::Key_Left, TB_LINEUP, 499},   {Qt::Key_Up, TB_LINEUP, 499},     {Qt::Key_Right, TB_LINEDOWN, 501},
+        {Qt::Key_Down, TB_LINEDOWN, 501}, {Qt::Key_PageUp, TB_PAGEUP, 300}, {Qt::Key_PageDown, TB_PAGEDOWN, 700},
+        {Qt::Key_Home, TB_TOP, 0},        {Qt::Key_End, TB_BOTTOM, 1000},
     };
     RunPlayerDialog([&](TestDialog& dialog) {
         dialog.SendToItem(IDC_POSITION, TBM_SETRANGEMIN, FALSE, 0);

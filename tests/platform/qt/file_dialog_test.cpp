@@ -79,7 +79,8 @@ TEST(QtFileDialog, AConfirmedNameNeedNotExistAndComesBackAsAFullPath)
     });
     ASSERT_EQ(fileDialog.DoModal(), IDOK);
     EXPECT_EQ(std::string(fileDialog.GetPathName()), QFile::encodeName(wanted).toStdString());
-    EXPECT_EQ(filters, (QStringList{"Wave Files (*.wav) (*.wav)", "Midi Files (*.mid) (*.mid)", "All Files (*.*) (*)"}));
+    EXPECT_EQ(filters,
+              (QStringList{"Wave Files (*.wav) (*.wav)", "Midi Files (*.mid) (*.mid)", "All Files (*.*) (*)"}));
     EXPECT_EQ(activeFilter, QStringLiteral("Wave Files (*.wav)")) << "the user sees the description only";
 }
 

@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -44,7 +44,8 @@ std::vector<std::string> LinesOf(const std::string& path)
 // Restores the working directory and PATH a test changes.
 class WorkingDirectoryAndPath {
 public:
-    WorkingDirectoryAndPath() : m_directory(QDir::currentPath()), m_path(std::getenv("PATH") ? std::getenv("PATH") : "") {}
+    WorkingDirectoryAndPath() : m_directory(QDir::currentPath()), m_path(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {}
     ~WorkingDirectoryAndPath()
     {
         QDir::setCurrent(m_directory);
@@ -117,8 +118,13 @@ TEST(QtProgramStart, WinExecStartsAProgramOnceWithoutArgumentsAndLeavesNoZombie)
     };
     const WorkingDirectoryAndPath restore;
     QDir::setCurrent(root.path());
-    const Case refused[] = {{"mixer"}, {"./mixer"}, {program + " --flag"}, {root.path().toStdString()},
-                            {Plant(root.path(), "plain", kScript, 0644)}, {""}, {"/no/such/program"}};
+    const Case refused[] = {{"mixer"},
+                            {"./mixer"},
+                            {program + " --flag"},
+                            {root.path().toStdString()},
+                            {Plant(root.path(), "plain", kScript, 0644)},
+                            {""},
+                            {"/no/such/program"}};
     for (const Case& each : refused) {
         EXPECT_EQ(::WinExec(each.commandLine.c_str(), SW_SHOW), 2U) << each.commandLine;
     }
@@ -168,6 +174,7 @@ TEST(QtProgramStart, TheApplicationIsNamedAfterItsExecutable)
     const CString before = theTestApp.m_strAppName;
     theTestApp.m_strAppName = "";
     AfxWinMain(const_cast<LPSTR>(""), SW_SHOWDEFAULT);
-    EXPECT_EQ(std::string(theTestApp.m_strAppName), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
+    EXPECT_EQ(std::string(theTestApp.m_strAppName),
+              QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString());
     theTestApp.m_strAppName = before;
 }

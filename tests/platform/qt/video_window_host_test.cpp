@@ -2,10 +2,10 @@
 // without running the event queue, hidden by a close, shown again on request;
 // and the real main dialog over the real device opening a video while a Close
 // waits in the queue.
+#include "video_window_host.h"
 #include "player_harness.h"
 #include "posix/video_host.h"
 #include "test_media.h"
-#include "video_window_host.h"
 
 #include <gtest/gtest.h>
 

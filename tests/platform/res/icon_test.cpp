@@ -24,17 +24,17 @@ struct IconDirectoryEntry {
     int bitsPerPixel;
 };
 
-std::vector<unsigned char> ReadIconBytes() {
+std::vector<unsigned char> ReadIconBytes()
+{
     std::ifstream file(SONVARA_RES_DIR "/sonvara.ico", std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-int Word(const std::vector<unsigned char>& bytes, std::size_t at) {
-    return bytes.at(at) | (bytes.at(at + 1) << 8);
-}
+int Word(const std::vector<unsigned char>& bytes, std::size_t at) { return bytes.at(at) | (bytes.at(at + 1) << 8); }
 
 // The ICONDIR and its entries, as Windows reads them before any image.
-std::vector<IconDirectoryEntry> ReadDirectory(const std::vector<unsigned char>& bytes) {
+std::vector<IconDirectoryEntry> ReadDirectory(const std::vector<unsigned char>& bytes)
+{
     constexpr std::size_t kDirectoryBytes = 6;
     constexpr std::size_t kEntryBytes = 16;
     std::vector<IconDirectoryEntry> entries;
@@ -46,7 +46,8 @@ std::vector<IconDirectoryEntry> ReadDirectory(const std::vector<unsigned char>& 
     return entries;
 }
 
-TEST(Icon, DirectoryHoldsA32And16PixelImageOf16Colours) {
+TEST(Icon, DirectoryHoldsA32And16PixelImageOf16Colours)
+{
     const std::vector<unsigned char> bytes = ReadIconBytes();
     ASSERT_GE(bytes.size(), 6u);
     EXPECT_EQ(Word(bytes, 0), 0);
@@ -64,7 +65,8 @@ TEST(Icon, DirectoryHoldsA32And16PixelImageOf16Colours) {
 }
 
 // The disc leaves the corners to the AND mask and puts the play sign in the middle.
-TEST(Icon, QtReadsBothImagesWithTransparentCornersAndAWhiteCentre) {
+TEST(Icon, QtReadsBothImagesWithTransparentCornersAndAWhiteCentre)
+{
     QImageReader reader(kIconPath);
     ASSERT_TRUE(reader.canRead()) << reader.errorString().toStdString();
     ASSERT_EQ(reader.imageCount(), 2);
@@ -83,7 +85,8 @@ TEST(Icon, QtReadsBothImagesWithTransparentCornersAndAWhiteCentre) {
     }
 }
 
-TEST(Icon, QIconOffersBothSizes) {
+TEST(Icon, QIconOffersBothSizes)
+{
     const QIcon icon(kIconPath);
     const QList<QSize> sizes = icon.availableSizes();
     EXPECT_TRUE(sizes.contains(QSize(32, 32)));
@@ -92,7 +95,8 @@ TEST(Icon, QIconOffersBothSizes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Test discovery runs this program at build time, where there may be no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

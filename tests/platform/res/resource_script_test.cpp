@@ -15,8 +15,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,22 +35,26 @@ using sonvara::test::FindResource;
 using sonvara::test::NameOrOrdinal;
 using sonvara::test::ReadCompiledResources;
 
-std::string ReadResourceFile(const char* name) {
+std::string ReadResourceFile(const char* name)
+{
     std::ifstream file(std::filesystem::path(SONVARA_RES_DIR) / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-const std::string& RealScript() {
+const std::string& RealScript()
+{
     static const std::string text = ReadResourceFile("sonvara.rc");
     return text;
 }
 
-const std::string& RealHeader() {
+const std::string& RealHeader()
+{
     static const std::string text = ReadResourceFile("resource.h");
     return text;
 }
 
-const ResourceScript& RealResources() {
+const ResourceScript& RealResources()
+{
     static const ResourceScript resources = [] {
         std::string error;
         std::optional<ResourceScript> parsed = ParseResourceScript(RealScript(), RealHeader(), &error);
@@ -65,13 +69,15 @@ const ResourceScript& RealResources() {
 
 // ---- The real script against what the Windows resource compiler makes of it ----
 
-std::vector<std::uint8_t> ReadBinary(const std::filesystem::path& path) {
+std::vector<std::uint8_t> ReadBinary(const std::filesystem::path& path)
+{
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // res/sonvara.rc compiled by windres at build time: the oracle the reader is held to.
-const CompiledResources& Compiled() {
+const CompiledResources& Compiled()
+{
     static const CompiledResources compiled = [] {
         if (std::string_view(SONVARA_COMPILED_RES).empty()) {
             ADD_FAILURE() << "no compiled resources: the build found no i686-w64-mingw32-windres "
@@ -93,7 +99,8 @@ constexpr std::uint16_t kDialogType = 5;
 constexpr std::uint16_t kVersionType = 16;
 
 // The predefined window classes, which the compiler writes as numbers.
-std::string ClassName(const NameOrOrdinal& windowClass) {
+std::string ClassName(const NameOrOrdinal& windowClass)
+{
     if (!windowClass.ordinal) return windowClass.text;
     switch (*windowClass.ordinal) {
     case 0x0080: return "Button";
@@ -106,17 +113,20 @@ std::string ClassName(const NameOrOrdinal& windowClass) {
     }
 }
 
-std::string Upper(std::string text) {
+std::string Upper(std::string text)
+{
     for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return text;
 }
 
-std::string DottedVersion(std::uint32_t high, std::uint32_t low) {
+std::string DottedVersion(std::uint32_t high, std::uint32_t low)
+{
     return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." + std::to_string(low >> 16) + "." +
            std::to_string(low & 0xFFFF);
 }
 
-TEST(RealScript, HasTheCompiledDialogs) {
+TEST(RealScript, HasTheCompiledDialogs)
+{
     std::vector<int> read, compiled;
     for (const auto& [id, dialog] : RealResources().dialogs) read.push_back(id);
     for (const auto& [id, dialog] : Compiled().dialogs) compiled.push_back(id);
@@ -124,7 +134,8 @@ TEST(RealScript, HasTheCompiledDialogs) {
     EXPECT_FALSE(compiled.empty());
 }
 
-void ExpectControlAsCompiled(const ControlTemplate& got, const CompiledControl& want) {
+void ExpectControlAsCompiled(const ControlTemplate& got, const CompiledControl& want)
+{
     EXPECT_EQ(got.id, want.id);
     // Window classes are named without regard to case; windres writes them in capitals.
     EXPECT_EQ(Upper(got.className), Upper(ClassName(want.windowClass)));
@@ -152,7 +163,8 @@ void ExpectControlAsCompiled(const ControlTemplate& got, const CompiledControl& 
     EXPECT_TRUE(want.creationData.empty());
 }
 
-TEST(RealScript, EveryDialogAndControlIsAsCompiled) {
+TEST(RealScript, EveryDialogAndControlIsAsCompiled)
+{
     for (const auto& [id, want] : Compiled().dialogs) {
         SCOPED_TRACE(testing::Message() << "dialog " << id);
         const auto found = RealResources().dialogs.find(id);
@@ -190,12 +202,14 @@ TEST(RealScript, EveryDialogAndControlIsAsCompiled) {
     }
 }
 
-TEST(RealScript, StringsAreTheCompiledStringTable) {
+TEST(RealScript, StringsAreTheCompiledStringTable)
+{
     EXPECT_EQ(RealResources().strings, Compiled().strings);
     EXPECT_FALSE(Compiled().strings.empty());
 }
 
-TEST(RealScript, StringsCarryTheDialogsLanguage) {
+TEST(RealScript, StringsCarryTheDialogsLanguage)
+{
     // The reader keeps one language for the script, the dialogs'.
     for (const auto& [id, language] : Compiled().stringLanguages) {
         for (const auto& [dialogId, dialog] : RealResources().dialogs) {
@@ -205,7 +219,8 @@ TEST(RealScript, StringsCarryTheDialogsLanguage) {
 }
 
 // The icon file's images, as the .ico's directory lists them.
-std::vector<std::vector<std::uint8_t>> IconImages(const std::vector<std::uint8_t>& ico) {
+std::vector<std::vector<std::uint8_t>> IconImages(const std::vector<std::uint8_t>& ico)
+{
     constexpr std::size_t kHeaderBytes = 6;
     constexpr std::size_t kEntryBytes = 16;
     const auto word = [&](std::size_t at) { return static_cast<std::size_t>(ico.at(at) | ico.at(at + 1) << 8); };
@@ -223,7 +238,8 @@ std::vector<std::vector<std::uint8_t>> IconImages(const std::vector<std::uint8_t
     return images;
 }
 
-TEST(RealScript, EachIconNamesTheFileTheCompilerTookItsImagesFrom) {
+TEST(RealScript, EachIconNamesTheFileTheCompilerTookItsImagesFrom)
+{
     std::vector<int> read, compiled;
     for (const auto& [id, file] : RealResources().iconFiles) read.push_back(id);
     for (const auto& [id, images] : Compiled().iconGroups) compiled.push_back(id);
@@ -243,7 +259,8 @@ TEST(RealScript, EachIconNamesTheFileTheCompilerTookItsImagesFrom) {
     }
 }
 
-TEST(RealScript, VersionIsTheCompiledVersion) {
+TEST(RealScript, VersionIsTheCompiledVersion)
+{
     ASSERT_TRUE(Compiled().version.has_value());
     const CompiledVersion& want = *Compiled().version;
     const sonvara::res::VersionInfo& got = RealResources().version;
@@ -254,7 +271,10 @@ TEST(RealScript, VersionIsTheCompiledVersion) {
     EXPECT_NE(FindResource(Compiled(), kVersionType, 1), nullptr);
 }
 
-#define SONVARA_HEADER_SYMBOL(name) {#name, name}
+#define SONVARA_HEADER_SYMBOL(name) \
+    {                               \
+#name, name                 \
+    }
 
 // The identifiers as the C preprocessor reads resource.h: values are the
 // compiler's, never written here.
@@ -271,14 +291,16 @@ const std::map<std::string, long> kHeaderAsPreprocessed{
     SONVARA_HEADER_SYMBOL(IDC_STATIC),
 };
 
-TEST(RealScript, IdentifiersAreTheHeadersAsPreprocessed) {
+TEST(RealScript, IdentifiersAreTheHeadersAsPreprocessed)
+{
     EXPECT_EQ(RealResources().symbols, kHeaderAsPreprocessed);
     EXPECT_EQ(RealResources().symbols.count("SONVARA_RESOURCE_H"), 0u) << "a guard has no value";
 }
 
 // Every prefix of the real files is a possible truncated read: each must end
 // in a result or in an error with a line, never in a crash or a hang.
-TEST(RealScript, EveryTruncationEndsInAResultOrALineError) {
+TEST(RealScript, EveryTruncationEndsInAResultOrALineError)
+{
     const std::string& script = RealScript();
     const std::string& header = RealHeader();
     for (std::size_t length = 0; length < script.size(); ++length) {
@@ -298,7 +320,8 @@ TEST(RealScript, EveryTruncationEndsInAResultOrALineError) {
 // Each byte in turn becomes one of the characters that change the meaning
 // of what follows; the replacements take turns so every kind meets every
 // kind of place.
-TEST(RealScript, EveryByteReplacedEndsInAResultOrALineError) {
+TEST(RealScript, EveryByteReplacedEndsInAResultOrALineError)
+{
     const std::string& script = RealScript();
     const char replacements[] = {'"', '(', '|', '\0', '\n', '#', '\xff', '}', '\\', '/', '*'};
     for (std::size_t at = 0; at < script.size(); ++at) {
@@ -315,7 +338,8 @@ TEST(RealScript, EveryByteReplacedEndsInAResultOrALineError) {
 
 constexpr std::string_view kHeader = "#define IDC_X 0x20\n#define IDD_X 7\n#define IDC_NEG (-(3))\n";
 
-std::optional<ResourceScript> Parse(std::string_view script, std::string* error = nullptr) {
+std::optional<ResourceScript> Parse(std::string_view script, std::string* error = nullptr)
+{
     return ParseResourceScript(script, kHeader, error);
 }
 
@@ -325,14 +349,13 @@ struct StyleCase {
     std::uint32_t style;
 };
 
-void PrintTo(const StyleCase& c, std::ostream* os) {
-    *os << c.expression;
-}
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.expression; }
 
 class StyleExpression : public testing::TestWithParam<StyleCase> {};
 
 // A dialog without CAPTION or FONT takes its STYLE exactly as written.
-TEST_P(StyleExpression, Evaluates) {
+TEST_P(StyleExpression, Evaluates)
+{
     const std::string script = std::string("1 DIALOG 0, 0, 10, 10\nSTYLE ") + GetParam().expression + "\nBEGIN\nEND\n";
     std::string error;
     const std::optional<ResourceScript> parsed = Parse(script, &error);
@@ -342,13 +365,17 @@ TEST_P(StyleExpression, Evaluates) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, StyleExpression,
-    testing::Values(StyleCase{"Decimal", "16", 16}, StyleCase{"Hex", "0x10", 16}, StyleCase{"HexWithCapitalX", "0X1f", 0x1F}, StyleCase{"HexWithLongSuffix", "0x3fL", 0x3F},
-                    StyleCase{"DecimalWithLongSuffix", "12L", 12}, StyleCase{"SymbolsOred", "WS_POPUP | WS_SYSMENU", 0x80080000},
-                    StyleCase{"NotClearsBitsOfASymbol", "WS_CAPTION | NOT WS_BORDER", 0x00400000}, StyleCase{"LowerCaseNot", "WS_POPUP | not WS_POPUP", 0},
-                    StyleCase{"NotBeforeTheSymbolItClears", "NOT WS_POPUP | WS_POPUP", 0x80000000}, StyleCase{"Parentheses", "(1 | 2) | 4", 7},
-                    StyleCase{"Negative", "-1", 0xFFFFFFFF}, StyleCase{"IdentifierOfTheHeader", "IDC_X | 1", 0x21}, StyleCase{"NegativeIdentifier", "IDC_NEG", 0xFFFFFFFD},
-                    StyleCase{"Comments", "1 | /* two */ 2 // and a line comment", 3}, StyleCase{"Largest", "0xFFFFFFFF", 0xFFFFFFFF},
-                    StyleCase{"DialogStyles", "DS_MODALFRAME | DS_SETFONT", 0xC0}),
+    testing::Values(
+        StyleCase{"Decimal", "16", 16}, StyleCase{"Hex", "0x10", 16}, StyleCase{"HexWithCapitalX", "0X1f", 0x1F},
+        StyleCase{"HexWithLongSuffix", "0x3fL", 0x3F}, StyleCase{"DecimalWithLongSuffix", "12L", 12},
+        StyleCase{"SymbolsOred", "WS_POPUP | WS_SYSMENU", 0x80080000},
+        StyleCase{"NotClearsBitsOfASymbol", "WS_CAPTION | NOT WS_BORDER", 0x00400000},
+        StyleCase{"LowerCaseNot", "WS_POPUP | not WS_POPUP", 0},
+        StyleCase{"NotBeforeTheSymbolItClears", "NOT WS_POPUP | WS_POPUP", 0x80000000},
+        StyleCase{"Parentheses", "(1 | 2) | 4", 7}, StyleCase{"Negative", "-1", 0xFFFFFFFF},
+        StyleCase{"IdentifierOfTheHeader", "IDC_X | 1", 0x21}, StyleCase{"NegativeIdentifier", "IDC_NEG", 0xFFFFFFFD},
+        StyleCase{"Comments", "1 | /* two */ 2 // and a line comment", 3},
+        StyleCase{"Largest", "0xFFFFFFFF", 0xFFFFFFFF}, StyleCase{"DialogStyles", "DS_MODALFRAME | DS_SETFONT", 0xC0}),
     [](const testing::TestParamInfo<StyleCase>& testCase) { return std::string(testCase.param.name); });
 
 struct StringCase {
@@ -357,13 +384,12 @@ struct StringCase {
     const char* value;
 };
 
-void PrintTo(const StringCase& c, std::ostream* os) {
-    *os << c.literal;
-}
+void PrintTo(const StringCase& c, std::ostream* os) { *os << c.literal; }
 
 class StringLiteral : public testing::TestWithParam<StringCase> {};
 
-TEST_P(StringLiteral, ResolvesEscapes) {
+TEST_P(StringLiteral, ResolvesEscapes)
+{
     const std::string script = std::string("STRINGTABLE\nBEGIN\n  5 ") + GetParam().literal + "\nEND\n";
     std::string error;
     const std::optional<ResourceScript> parsed = Parse(script, &error);
@@ -371,15 +397,15 @@ TEST_P(StringLiteral, ResolvesEscapes) {
     EXPECT_EQ(parsed->strings.at(5), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Reader, StringLiteral,
-                         testing::Values(StringCase{"Plain", R"("plain")", "plain"}, StringCase{"Empty", R"("")", ""},
-                                         StringCase{"DoubledQuote", R"("say ""hi""")", "say \"hi\""},
-                                         StringCase{"EscapedQuote", R"("say \"hi\"")", "say \"hi\""},
-                                         StringCase{"Tab", R"("a\tb")", "a\tb"}, StringCase{"NewLine", R"("a\nb")", "a\nb"},
-                                         StringCase{"Backslash", R"("C:\\dir")", "C:\\dir"},
-                                         StringCase{"SlashesInAString", R"("// not a comment")", "// not a comment"},
-                                         StringCase{"Ampersand", R"("Inf&o")", "Inf&o"}),
-                         [](const testing::TestParamInfo<StringCase>& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Reader, StringLiteral,
+    testing::Values(StringCase{"Plain", R"("plain")", "plain"}, StringCase{"Empty", R"("")", ""},
+                    StringCase{"DoubledQuote", R"("say ""hi""")", "say \"hi\""},
+                    StringCase{"EscapedQuote", R"("say \"hi\"")", "say \"hi\""}, StringCase{"Tab", R"("a\tb")", "a\tb"},
+                    StringCase{"NewLine", R"("a\nb")", "a\nb"}, StringCase{"Backslash", R"("C:\\dir")", "C:\\dir"},
+                    StringCase{"SlashesInAString", R"("// not a comment")", "// not a comment"},
+                    StringCase{"Ampersand", R"("Inf&o")", "Inf&o"}),
+    [](const testing::TestParamInfo<StringCase>& testCase) { return std::string(testCase.param.name); });
 
 struct ErrorCase {
     const char* what;
@@ -387,13 +413,12 @@ struct ErrorCase {
     const char* error;  // the start of the message, with its line
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) {
-    *os << c.what;
-}
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
 
 class ReaderError : public testing::TestWithParam<ErrorCase> {};
 
-TEST_P(ReaderError, NamesTheLine) {
+TEST_P(ReaderError, NamesTheLine)
+{
     std::string error;
     EXPECT_FALSE(Parse(GetParam().script, &error));
     EXPECT_EQ(error.rfind(GetParam().error, 0), 0u) << error;
@@ -434,7 +459,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"short version number", "1 VERSIONINFO\nFILEVERSION 5, 0, 0\nBEGIN\nEND\n", "line 3: expected ','"}),
     sonvara::test::kNameFromWhat);
 
-TEST(Reader, HeaderErrorsAreMarkedAsTheHeaders) {
+TEST(Reader, HeaderErrorsAreMarkedAsTheHeaders)
+{
     std::string error;
     EXPECT_FALSE(ParseResourceScript("", "#define A 1\n#define B (A | NOSUCH)\n", &error));
     EXPECT_EQ(error, "line 2: identifiers header: unknown symbol 'NOSUCH'");
@@ -442,7 +468,8 @@ TEST(Reader, HeaderErrorsAreMarkedAsTheHeaders) {
     EXPECT_EQ(error, "line 2: identifiers header: text outside a #define");
 }
 
-TEST(Reader, DeepNestingIsAnErrorNotAStackOverflow) {
+TEST(Reader, DeepNestingIsAnErrorNotAStackOverflow)
+{
     const std::string parentheses = "1 DIALOG 0, 0, 1, " + std::string(100000, '(') + "1";
     std::string error;
     EXPECT_FALSE(Parse(parentheses, &error));
@@ -456,7 +483,8 @@ TEST(Reader, DeepNestingIsAnErrorNotAStackOverflow) {
     EXPECT_EQ(error, "line 3: blocks nested too deeply");
 }
 
-TEST(Reader, ControlGetsChildAndVisibleUnlessTakenAway) {
+TEST(Reader, ControlGetsChildAndVisibleUnlessTakenAway)
+{
     const std::optional<ResourceScript> parsed = Parse(
         "1 DIALOG 0, 0, 9, 9\nBEGIN\n"
         "  CONTROL \"a\", IDC_X, \"Button\", WS_TABSTOP, 1, 2, 3, 4\n"
@@ -483,7 +511,8 @@ TEST(Reader, ControlGetsChildAndVisibleUnlessTakenAway) {
 
 // What the resource compiler implies: a default style without STYLE, the
 // caption bits with CAPTION, DS_SETFONT with FONT; the language in force.
-TEST(Reader, DialogStatementsAndTheirImpliedStyles) {
+TEST(Reader, DialogStatementsAndTheirImpliedStyles)
+{
     const std::optional<ResourceScript> parsed = Parse(
         "1 DIALOG 1, 2, 3, 4\nBEGIN\nEND\n"
         "LANGUAGE LANG_ENGLISH, SUBLANG_ENGLISH_US\n"
@@ -514,7 +543,8 @@ TEST(Reader, DialogStatementsAndTheirImpliedStyles) {
     EXPECT_EQ(lowerCase.language, 0x0409);
 }
 
-TEST(Reader, EmptyInputIsAnEmptyScript) {
+TEST(Reader, EmptyInputIsAnEmptyScript)
+{
     std::string error = "stale";
     const std::optional<ResourceScript> parsed = ParseResourceScript("", "", &error);
     ASSERT_TRUE(parsed);

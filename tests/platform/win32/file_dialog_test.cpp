@@ -11,8 +11,8 @@
 namespace {
 
 // Control identifiers of the system's open-file dialog (dlgs.h).
-constexpr int kFileTypeBox = 0x470;   // cmb1
-constexpr int kFileNameBox = 0x47c;   // cmb13
+constexpr int kFileTypeBox = 0x470;  // cmb1
+constexpr int kFileNameBox = 0x47c;  // cmb13
 constexpr char kTwoTypes[] = "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*||";
 
 std::vector<std::string> FileTypes(HWND fileDialog)
@@ -59,8 +59,8 @@ struct Outcome {
 Outcome RunFileDialog(LPCSTR filter, const std::string& name)
 {
     // An owner window of the thread, as the player's dialog is.
-    HWND owner = ::CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                   nullptr, nullptr);
+    HWND owner = ::CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                   nullptr);
     CWnd ownerWnd;
     ownerWnd.Attach(owner);
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_EXPLORER, filter, &ownerWnd);
@@ -68,18 +68,19 @@ Outcome RunFileDialog(LPCSTR filter, const std::string& name)
     HWND shown = nullptr;
     ModalScript script;
     script.Then("file dialog shown", [&] { return (shown = OpenFileDialogOfThread()) != nullptr; })
-        .Do("read it, answer it", [&] {
-            outcome.types = FileTypes(shown);
-            outcome.activeType = ::SendMessageA(::GetDlgItem(shown, kFileTypeBox), CB_GETCURSEL, 0, 0);
-            outcome.nameAtStart = WindowText(::GetDlgItem(shown, kFileNameBox));
-            outcome.ownerDisabled = !::IsWindowEnabled(owner);
-            if (name.empty()) {
-                ::PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
-            } else {
-                ::SetWindowTextA(::GetDlgItem(shown, kFileNameBox), name.c_str());
-                ::PostMessageA(shown, WM_COMMAND, IDOK, 0);
-            }
-        })
+        .Do("read it, answer it",
+            [&] {
+                outcome.types = FileTypes(shown);
+                outcome.activeType = ::SendMessageA(::GetDlgItem(shown, kFileTypeBox), CB_GETCURSEL, 0, 0);
+                outcome.nameAtStart = WindowText(::GetDlgItem(shown, kFileNameBox));
+                outcome.ownerDisabled = !::IsWindowEnabled(owner);
+                if (name.empty()) {
+                    ::PostMessageA(shown, WM_COMMAND, IDCANCEL, 0);
+                } else {
+                    ::SetWindowTextA(::GetDlgItem(shown, kFileNameBox), name.c_str());
+                    ::PostMessageA(shown, WM_COMMAND, IDOK, 0);
+                }
+            })
         .Then("file dialog gone", [&] { return OpenFileDialogOfThread() == nullptr; });
     script.Run([&] { outcome.result = dialog.DoModal(); });
     EXPECT_TRUE(script.Completed()) << script.Pending();

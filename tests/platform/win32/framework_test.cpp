@@ -139,13 +139,14 @@ TEST_P(DialogEnding, EndsThroughTheMapWithTheDialogManagersResult)
     INT_PTR result = 0;
     ModalScript script;
     script.Then("dialog shown", [&] { return Shown(dialog); })
-        .Do("act", [&] {
-            HWND focus = c.focusId != 0 ? Item(dialog, c.focusId) : ::GetFocus();
-            if (c.focusId != 0) {
-                ::SetFocus(focus);
-            }
-            c.act(dialog.m_hWnd, focus);
-        })
+        .Do("act",
+            [&] {
+                HWND focus = c.focusId != 0 ? Item(dialog, c.focusId) : ::GetFocus();
+                if (c.focusId != 0) {
+                    ::SetFocus(focus);
+                }
+                c.act(dialog.m_hWnd, focus);
+            })
         .Then("dialog ended", [&] { return dialog.m_hWnd == nullptr; });
     script.Run([&] { result = dialog.DoModal(); });
 
@@ -160,19 +161,22 @@ INSTANTIATE_TEST_SUITE_P(
     Win32Backend, DialogEnding,
     ::testing::Values(
         EndingCase{"EscapeCancels", 0, [](HWND, HWND focus) { PostKey(focus, VK_ESCAPE); }, IDCANCEL, {}},
-        EndingCase{"EnterOnTheSliderIsOk", IDC_POSITION, [](HWND, HWND focus) { PostKey(focus, VK_RETURN); },
-                   IDOK, {}},
-        EndingCase{"EnterOnTheCycleBoxIsOk", IDC_CYCLE, [](HWND, HWND focus) { PostKey(focus, VK_RETURN); },
-                   IDOK, {}},
+        EndingCase{"EnterOnTheSliderIsOk", IDC_POSITION, [](HWND, HWND focus) { PostKey(focus, VK_RETURN); }, IDOK, {}},
+        EndingCase{"EnterOnTheCycleBoxIsOk", IDC_CYCLE, [](HWND, HWND focus) { PostKey(focus, VK_RETURN); }, IDOK, {}},
         EndingCase{"CloseRequestBecomesCancel", 0, kClose, IDCANCEL, {}},
-        EndingCase{"SystemCloseBecomesCancel", 0,
-                   [](HWND dialog, HWND) { ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL, {}},
-        EndingCase{"ClickReachesTheHandler", 0,
+        EndingCase{"SystemCloseBecomesCancel",
+                   0,
+                   [](HWND dialog, HWND) { ::PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); },
+                   IDCANCEL,
+                   {}},
+        EndingCase{"ClickReachesTheHandler",
+                   0,
                    [](HWND dialog, HWND) {
                        ::PostMessageA(::GetDlgItem(dialog, IDC_PLAY), BM_CLICK, 0, 0);
                        ::PostMessageA(dialog, WM_CLOSE, 0, 0);
                    },
-                   IDCANCEL, {"play"}}),
+                   IDCANCEL,
+                   {"play"}}),
     [](const ::testing::TestParamInfo<EndingCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(Win32Backend, WindowTimerTicksReachTheMapAndEndWithKillTimer)
@@ -180,8 +184,9 @@ TEST(Win32Backend, WindowTimerTicksReachTheMapAndEndWithKillTimer)
     ProbeDialog dialog;
     dialog.m_startTimer = true;
     ModalScript script;
-    script.Then("two ticks", [&] { return dialog.m_events.size() >= 2; })
-        .Do("close", [&] { ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0); });
+    script.Then("two ticks", [&] { return dialog.m_events.size() >= 2; }).Do("close", [&] {
+        ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0);
+    });
     script.Run([&] { dialog.DoModal(); });
 
     ASSERT_TRUE(script.Completed()) << script.Pending();
@@ -197,14 +202,15 @@ TEST(Win32Backend, SliderKeepsPositionsBeyondSixteenBitsAndReportsItsMoves)
     int rangeMax = 0;
     ModalScript script;
     script.Then("dialog shown", [&] { return Shown(dialog); })
-        .Do("set range and position, step right", [&] {
-            dialog.m_slider.SetRange(0, kBeyondSixteenBitsMs);
-            dialog.m_slider.SetPos(kBeyondSixteenBitsMs - 30000);
-            readBack = dialog.m_slider.GetPos();
-            rangeMax = dialog.m_slider.GetRangeMax();
-            ::SetFocus(dialog.m_slider.m_hWnd);
-            PostKey(dialog.m_slider.m_hWnd, VK_RIGHT);
-        })
+        .Do("set range and position, step right",
+            [&] {
+                dialog.m_slider.SetRange(0, kBeyondSixteenBitsMs);
+                dialog.m_slider.SetPos(kBeyondSixteenBitsMs - 30000);
+                readBack = dialog.m_slider.GetPos();
+                rangeMax = dialog.m_slider.GetRangeMax();
+                ::SetFocus(dialog.m_slider.m_hWnd);
+                PostKey(dialog.m_slider.m_hWnd, VK_RIGHT);
+            })
         .Then("two notifications", [&] { return dialog.m_events.size() >= 2; })
         .Do("close", [&] { ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0); });
     script.Run([&] { dialog.DoModal(); });
@@ -223,11 +229,10 @@ TEST(Win32Backend, DialogAtTheOriginIsCentredOnTheWorkAreaWithoutOwner)
     ProbeDialog dialog(IDD_ABOUTBOX);
     RECT shown{};
     ModalScript script;
-    script.Then("dialog shown", [&] { return Shown(dialog); })
-        .Do("measure, close", [&] {
-            shown = WindowRect(dialog.m_hWnd);
-            ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0);
-        });
+    script.Then("dialog shown", [&] { return Shown(dialog); }).Do("measure, close", [&] {
+        shown = WindowRect(dialog.m_hWnd);
+        ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0);
+    });
     script.Run([&] { dialog.DoModal(); });
 
     ASSERT_TRUE(script.Completed()) << script.Pending();
@@ -246,17 +251,19 @@ TEST(Win32Backend, NestedDialogIsCentredOverItsOwner)
         bool ownerDisabled = false;
         ModalScript script;
         script.Then("owner shown", [&] { return Shown(owner); })
-            .Do("move the owner off centre", [&] {
-                ::SetWindowPos(owner.m_hWnd, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-                ownerRect = WindowRect(owner.m_hWnd);
-            })
+            .Do("move the owner off centre",
+                [&] {
+                    ::SetWindowPos(owner.m_hWnd, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    ownerRect = WindowRect(owner.m_hWnd);
+                })
             .Do("open the nested dialog", [&] { ::PostMessageA(owner.m_hWnd, WM_COMMAND, IDC_OPEN, 0); })
             .Then("nested shown", [&] { return Shown(nested); })
-            .Do("measure, close the nested dialog", [&] {
-                nestedRect = WindowRect(nested.m_hWnd);
-                ownerDisabled = !::IsWindowEnabled(owner.m_hWnd);
-                ::PostMessageA(nested.m_hWnd, WM_CLOSE, 0, 0);
-            })
+            .Do("measure, close the nested dialog",
+                [&] {
+                    nestedRect = WindowRect(nested.m_hWnd);
+                    ownerDisabled = !::IsWindowEnabled(owner.m_hWnd);
+                    ::PostMessageA(nested.m_hWnd, WM_CLOSE, 0, 0);
+                })
             .Then("nested ended", [&] { return nested.m_hWnd == nullptr; })
             .Do("close the owner", [&] { ::PostMessageA(owner.m_hWnd, WM_CLOSE, 0, 0); });
         script.Run([&] { owner.DoModal(); });

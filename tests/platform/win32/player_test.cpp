@@ -47,14 +47,13 @@ TEST(Win32Player, SystemMenuEndsWithASeparatorAndTheAboutEntry)
     MenuItem separator;
     MenuItem about;
     ModalScript script;
-    script.Then("dialog shown", [&] { return Shown(dialog); })
-        .Do("read the system menu, close", [&] {
-            HMENU menu = ::GetSystemMenu(dialog.m_hWnd, FALSE);
-            count = ::GetMenuItemCount(menu);
-            separator = ItemOf(menu, count - 2);
-            about = ItemOf(menu, count - 1);
-            ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0);
-        });
+    script.Then("dialog shown", [&] { return Shown(dialog); }).Do("read the system menu, close", [&] {
+        HMENU menu = ::GetSystemMenu(dialog.m_hWnd, FALSE);
+        count = ::GetMenuItemCount(menu);
+        separator = ItemOf(menu, count - 2);
+        about = ItemOf(menu, count - 1);
+        ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0);
+    });
     script.Run([&] { dialog.DoModal(); });
 
     ASSERT_TRUE(script.Completed()) << script.Pending();
@@ -86,21 +85,22 @@ TEST_P(SystemCommandRouting, AboutRangeOpensTheAboutBoxEverythingElseGoesToTheSy
     bool aboutSeen = false;
     INT_PTR result = 0;
     ModalScript script;
-    script.Then("dialog shown", [&] { return Shown(dialog); })
-        .Do("send the command", [&] { ::PostMessageA(dialog.m_hWnd, WM_SYSCOMMAND, c.command, 0); });
+    script.Then("dialog shown", [&] { return Shown(dialog); }).Do("send the command", [&] {
+        ::PostMessageA(dialog.m_hWnd, WM_SYSCOMMAND, c.command, 0);
+    });
     if (c.opensAbout) {
         script.Then("about shown", [&] { return (about = FindThreadDialog(kAboutCaption)) != nullptr; })
-            .Do("look at it, press its OK", [&] {
-                aboutSeen = true;
-                aboutRect = WindowRect(about);
-                playerRect = WindowRect(dialog.m_hWnd);
-                playerDisabled = !::IsWindowEnabled(dialog.m_hWnd);
-                aboutOwnedByPlayer = ::GetWindow(about, GW_OWNER) == dialog.m_hWnd;
-                ::PostMessageA(::GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
-            })
-            .Then("about gone, player enabled", [&] {
-                return FindThreadDialog(kAboutCaption) == nullptr && ::IsWindowEnabled(dialog.m_hWnd);
-            });
+            .Do("look at it, press its OK",
+                [&] {
+                    aboutSeen = true;
+                    aboutRect = WindowRect(about);
+                    playerRect = WindowRect(dialog.m_hWnd);
+                    playerDisabled = !::IsWindowEnabled(dialog.m_hWnd);
+                    aboutOwnedByPlayer = ::GetWindow(about, GW_OWNER) == dialog.m_hWnd;
+                    ::PostMessageA(::GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
+                })
+            .Then("about gone, player enabled",
+                  [&] { return FindThreadDialog(kAboutCaption) == nullptr && ::IsWindowEnabled(dialog.m_hWnd); });
     } else {
         script.Do("no about box", [&] { aboutSeen = FindThreadDialog(kAboutCaption) != nullptr; });
     }
@@ -437,8 +437,8 @@ TEST_P(FailedStartOfTheProgram, ShowsNoTitleAndSendsNoFurtherCommand)
     const auto commands = TracedMediaCommands([&] { title = TitleShownFor(c.arguments, s_directory, act); });
     EXPECT_EQ(title, "No title");
     if (!commands) {
-        GTEST_SKIP() << "the title is checked; the commands are read from Wine's trace when "
-                     << kMediaTraceVariable << " names it";
+        GTEST_SKIP() << "the title is checked; the commands are read from Wine's trace when " << kMediaTraceVariable
+                     << " names it";
     }
     ASSERT_FALSE(commands->empty()) << "no media command traced";
     for (const std::string& command : *commands) {

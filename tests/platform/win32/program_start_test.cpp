@@ -39,8 +39,7 @@ public:
     {
         for (const Planted& file : files) {
             const std::string path = DirectoryOf(file.place) + file.name;
-            const bool made = file.directory ? ::CreateDirectoryA(path.c_str(), nullptr) != FALSE
-                                             : MakeFile(path);
+            const bool made = file.directory ? ::CreateDirectoryA(path.c_str(), nullptr) != FALSE : MakeFile(path);
             EXPECT_TRUE(made) << path;
             m_paths.push_back({path, file.directory});
         }
@@ -57,8 +56,8 @@ public:
 private:
     static bool MakeFile(const std::string& path)
     {
-        HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+        HANDLE file =
+            ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             return false;
         }
@@ -121,15 +120,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SearchCase{"NoneAnywhere", {}, Place::System, nullptr},
         SearchCase{"OnlyInTheCurrentDirectory", {{Place::Current, "SNDVOL32.EXE"}}, Place::System, nullptr},
-        SearchCase{"SystemDirectoryFirst",
-                   {{Place::Current, "SNDVOL32.EXE"}, {Place::System, "SNDVOL32.EXE"}, {Place::Windows, "SNDVOL32.EXE"}},
-                   Place::System, "SNDVOL32.EXE"},
-        SearchCase{"WindowsDirectoryNext", {{Place::Current, "SNDVOL32.EXE"}, {Place::Windows, "SNDVOL32.EXE"}},
-                   Place::Windows, "SNDVOL32.EXE"},
-        SearchCase{"ClassicNameBeforeTheNewer", {{Place::System, "SndVol.exe"}, {Place::Windows, "SNDVOL32.EXE"}},
-                   Place::Windows, "SNDVOL32.EXE"},
+        SearchCase{
+            "SystemDirectoryFirst",
+            {{Place::Current, "SNDVOL32.EXE"}, {Place::System, "SNDVOL32.EXE"}, {Place::Windows, "SNDVOL32.EXE"}},
+            Place::System,
+            "SNDVOL32.EXE"},
+        SearchCase{"WindowsDirectoryNext",
+                   {{Place::Current, "SNDVOL32.EXE"}, {Place::Windows, "SNDVOL32.EXE"}},
+                   Place::Windows,
+                   "SNDVOL32.EXE"},
+        SearchCase{"ClassicNameBeforeTheNewer",
+                   {{Place::System, "SndVol.exe"}, {Place::Windows, "SNDVOL32.EXE"}},
+                   Place::Windows,
+                   "SNDVOL32.EXE"},
         SearchCase{"NewerNameWhereTheClassicIsMissing",
-                   {{Place::Current, "SNDVOL32.EXE"}, {Place::Windows, "SndVol.exe"}}, Place::Windows, "SndVol.exe"},
+                   {{Place::Current, "SNDVOL32.EXE"}, {Place::Windows, "SndVol.exe"}},
+                   Place::Windows,
+                   "SndVol.exe"},
         SearchCase{"ADirectoryIsNoProgram", {{Place::System, "SNDVOL32.EXE", true}}, Place::System, nullptr}),
     [](const ::testing::TestParamInfo<SearchCase>& testCase) { return std::string(testCase.param.name); });
 

@@ -50,12 +50,8 @@ void CopyBlockFields(RecordedCommand& recorded, DWORD_PTR param)
         recorded.aliasNull = open.lpstrAlias == nullptr;
         break;
     }
-    case MCI_SET:
-        recorded.timeFormat = BlockOf<MCI_SET_PARMS>(param).dwTimeFormat;
-        break;
-    case MCI_STATUS:
-        recorded.statusItem = BlockOf<MCI_STATUS_PARMS>(param).dwItem;
-        break;
+    case MCI_SET: recorded.timeFormat = BlockOf<MCI_SET_PARMS>(param).dwTimeFormat; break;
+    case MCI_STATUS: recorded.statusItem = BlockOf<MCI_STATUS_PARMS>(param).dwItem; break;
     case MCI_SEEK:
         if ((recorded.flags & MCI_TO) != 0) {
             recorded.seekTo = BlockOf<MCI_SEEK_PARMS>(param).dwTo;
@@ -69,8 +65,7 @@ void CopyBlockFields(RecordedCommand& recorded, DWORD_PTR param)
             recorded.playTo = BlockOf<MCI_PLAY_PARMS>(param).dwTo;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -135,8 +130,8 @@ RecordedCommand Close(MCIDEVICEID device) { return Command(device, MCI_CLOSE, 0)
 std::string Describe(const RecordedCommand& command)
 {
     std::ostringstream text;
-    text << CommandName(command.command) << "(device " << command.device << ", flags 0x" << std::hex
-         << command.flags << std::dec;
+    text << CommandName(command.command) << "(device " << command.device << ", flags 0x" << std::hex << command.flags
+         << std::dec;
     if (!command.hasBlock) {
         text << ", no block";
     }
@@ -171,10 +166,7 @@ void MciRecorder::QueuePositions(std::initializer_list<DWORD> positionsMs)
     m_queuedPositionsMs.insert(m_queuedPositionsMs.end(), positionsMs);
 }
 
-void MciRecorder::QueueModes(std::initializer_list<DWORD> modes)
-{
-    m_queuedModes.insert(m_queuedModes.end(), modes);
-}
+void MciRecorder::QueueModes(std::initializer_list<DWORD> modes) { m_queuedModes.insert(m_queuedModes.end(), modes); }
 
 DWORD MciRecorder::NextStatusAnswer(DWORD item)
 {

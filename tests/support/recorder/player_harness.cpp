@@ -6,9 +6,15 @@
 namespace sonvara::test {
 
 BEGIN_MESSAGE_MAP(PlayerUnderTest, CMediaPlayerDlg)
-    {kRunStepMessage, 0, 0, AFX_THUNK(self->RunNextStep(); return 0;)},
+    {
+        kRunStepMessage, 0, 0, AFX_THUNK(self->RunNextStep(); return 0;)
+    }
+    ,
     // Noted before the dialog's own close handling, which these entries hand on to.
-    {WM_CLOSE, 0, 0, AFX_THUNK(self->OnCloseRequest(); return 0;)},
+    {
+        WM_CLOSE, 0, 0, AFX_THUNK(self->OnCloseRequest(); return 0;)
+    }
+    ,
 END_MESSAGE_MAP()
 
 PlayerUnderTest::PlayerUnderTest(Step firstStep) { m_steps.push_back(std::move(firstStep)); }

@@ -12,7 +12,8 @@ inline constexpr char kDirectorySeparator = '\\';
 inline bool IsAbsolutePath(std::string_view path)
 {
     const auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
-    const bool driveRoot = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+    const bool driveRoot = path.size() >= 3 &&
+                           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
                            path[1] == ':' && isSeparator(path[2]);
     const bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
     return driveRoot || share;
