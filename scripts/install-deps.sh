@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ make pkg-config git python3
+  # the house style's formatter, checked by the test command
+  clang-format
   qt6-base-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libfluidsynth-dev
   libgtest-dev libgmock-dev libx11-dev libxcb1-dev

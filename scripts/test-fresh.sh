@@ -46,6 +46,7 @@ stage_of_failure() {
   last=$(grep -E '^== [a-z]+$' "$log" | grep -v -x '== summary' | tail -n1 | sed 's/^== //')
   case "$last" in
     install) echo "install" ;;
+    format) echo "format" ;;
     build) echo "Linux build" ;;
     tests) echo "Linux tests" ;;
     sanitizers) echo "sanitizers" ;;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the Linux build (warnings
-# as errors), the sanitizer build, the fuzzers for a bounded time, and the
+# Installs what is needed, checks the sources' formatting, builds, and runs every
+# test: the Linux build (warnings as errors), the sanitizer build, the fuzzers for a bounded time, and the
 # Windows build under Wine. Each stage starts with a line "== <stage>" and ends
 # with its duration; a summary of every stage's time closes the run.
 set -euo pipefail
@@ -54,6 +54,7 @@ linux_tests() {
 }
 
 run_stage install bash scripts/install-deps.sh
+run_stage format bash scripts/check-format.sh
 run_stage build linux_build
 run_stage tests linux_tests
 run_stage sanitizers stage_script test-sanitizers.sh
