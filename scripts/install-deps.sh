@@ -17,6 +17,8 @@ PACKAGES=(
   libfluidsynth3
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-x
+  # mpg123 for MPEG audio and libmpeg2 for MPEG-1/2 video, so that those never load FFmpeg
+  gstreamer1.0-plugins-ugly
   gstreamer1.0-alsa gstreamer1.0-pulseaudio
   timgm6mb-soundfont
   # the Windows-metric dialog font, a scalable face of its proportions for

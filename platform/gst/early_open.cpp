@@ -3,6 +3,7 @@
 #include "posix/early_open.h"
 
 #include "content_screen.h"
+#include "decoder_ranks.h"
 #include "media_path.h"
 #include "open_failure.h"
 #include "posix/video_host.h"
@@ -114,7 +115,7 @@ EarlyOpen*& Current()
 void OpenOnWorker(EarlyOpen& early)
 {
     EarlyOpenResult result;
-    if (gst_init_check(nullptr, nullptr, nullptr) && !early.path.empty()) {
+    if (StartGStreamer() && !early.path.empty()) {
         const auto uri = LocalFileUri(early.path.c_str());
         if (uri && PassesContentScreen(early.path.c_str())) {
             result.device = MediaDevice::Open(*uri, FileTitle(early.path), early.host.get());

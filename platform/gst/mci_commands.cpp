@@ -3,6 +3,7 @@
 #include "winapi.h"
 
 #include "content_screen.h"
+#include "decoder_ranks.h"
 #include "early_open.h"
 #include "media_device.h"
 #include "media_path.h"
@@ -27,12 +28,6 @@ DeviceTable& Devices()
     return table;
 }
 
-bool GStreamerReady()
-{
-    static const bool kInitialised = gst_init_check(nullptr, nullptr, nullptr);
-    return kInitialised;
-}
-
 template <typename Block>
 Block* BlockOf(DWORD_PTR param)
 {
@@ -46,7 +41,7 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block)
     if (!(flags & MCI_OPEN_ELEMENT) || !block->lpstrElementName) return MCIERR_MISSING_PARAMETER;
     // Waits for the open begun at start-up, before this open notes anything.
     auto early = sonvara::gst::TakeEarlyOpen(block->lpstrElementName);
-    if (!GStreamerReady()) return MCIERR_CANNOT_LOAD_DRIVER;
+    if (!sonvara::gst::StartGStreamer()) return MCIERR_CANNOT_LOAD_DRIVER;
     sonvara::gst::OpenReport report(block->lpstrElementName);
     // The early open of this path failed: trying again would cost as long once
     // more, so its failure is this open's.
