@@ -101,7 +101,7 @@ done <"$media/manifest.txt"
 for offered in "${listed[@]}"; do
   type=$(canonical "$offered")
   printf '%s\n' "${played[@]}" | grep -qxF "$type" ||
-    fail "MimeType lists $offered ($type), a kind the device contract does not play"
+    fail "MimeType lists $offered ($type), a kind the device contract does not play (it plays: ${played[*]})"
 done
 
 # ---- an entry for an awkward prefix launches the program installed there
