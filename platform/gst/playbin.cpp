@@ -34,6 +34,8 @@ void PinSoundFont(GstElement*, GstElement* element, gpointer)
 
 void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) { static_cast<MidiSource*>(midi)->Attach(source); }
 
+void OnSinkSetup(GstElement*, GstElement* element, gpointer) { LengthenSoundServerPeriods(element); }
+
 }  // namespace
 
 Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
@@ -53,7 +55,9 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
         gst_object_unref(pipeline);
         return {};
     }
+    // A sink described in the environment is used as described.
     if (sinks->audio) g_object_set(pipeline, "audio-sink", sinks->audio, nullptr);
+    else g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnSinkSetup), nullptr);
     if (sinks->video) g_object_set(pipeline, "video-sink", sinks->video, nullptr);
     return {pipeline, sinks->video};
 }

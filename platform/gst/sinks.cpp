@@ -5,6 +5,7 @@
 
 #include <gst/video/videooverlay.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,15 @@ namespace {
 
 constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kVideoSinkVariable = "SONVARA_VIDEO_SINK";
+
+// GStreamer's defaults are 10 ms periods in 200 ms: the sink wakes 100 times a
+// second. 50 ms periods cut the wake-ups (and the CPU while playing) by about
+// half; pausing corks the stream and a seek flushes it, so Stop and a seek are
+// no later, and the first sound waits for no more than one period, which the
+// decoders fill at once.
+constexpr gint64 kSoundServerPeriodUs = 50'000;
+constexpr gint64 kSoundServerBufferUs = 400'000;
+constexpr std::array kSoundServerSinks{"pulsesink", "alsasink"};
 
 void DropFloating(GstElement* element) { gst_object_unref(gst_object_ref_sink(element)); }
 
@@ -66,5 +76,17 @@ std::optional<Sinks> MakeSinks()
 }
 
 bool IsWindowSink(GstElement* sink) { return sink && (GST_IS_VIDEO_OVERLAY(sink) || IsWindowSinkOnDemand(sink)); }
+
+void LengthenSoundServerPeriods(GstElement* element)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory) return;
+    const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    for (const char* sink : kSoundServerSinks) {
+        if (g_strcmp0(name, sink) != 0) continue;
+        g_object_set(element, "latency-time", kSoundServerPeriodUs, "buffer-time", kSoundServerBufferUs, nullptr);
+        return;
+    }
+}
 
 }  // namespace sonvara::gst

@@ -27,4 +27,9 @@ GstElement* MakeFakeVideoSink();
 // True when `sink` shows video in a window it could be handed.
 bool IsWindowSink(GstElement* sink);
 
+// Gives a sound-server sink that playbin chose itself (PulseAudio's or ALSA's)
+// longer periods than their defaults, so that it wakes the machine less often
+// while playing; leaves every other element as it is.
+void LengthenSoundServerPeriods(GstElement* element);
+
 }  // namespace sonvara::gst
