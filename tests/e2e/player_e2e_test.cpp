@@ -711,15 +711,23 @@ void ExpectLaidOutFromTheTemplate(const std::string& picture, int dialogId, doub
     }
 }
 
-// The window's picture once it shows text: a window just mapped may not have painted yet.
+// The window's picture once it is wholly painted: a window just mapped may not have painted yet, and on a busy
+// machine a capture can catch it half painted, with the rest still the server's black. So the picture must show
+// text on a light background and be the same in two captures running.
 bool SaveOncePainted(const std::string& path, const Rect& client)
 {
+    std::optional<std::vector<unsigned char>> previous;
     return PollUntil(
         [&] {
             if (!SaveScreenshot(path, client)) return false;
-            const auto image = ReadGreyImage(path);
-            return image && std::any_of(image->levels.begin(), image->levels.end(),
-                                        [](unsigned char level) { return level < kInkLevel; });
+            auto image = ReadGreyImage(path);
+            if (!image || image->levels.empty()) return false;
+            const bool lightBackground = image->At(image->width - 1, image->height - 1) >= kInkLevel;
+            const bool showsText = std::any_of(image->levels.begin(), image->levels.end(),
+                                               [](unsigned char level) { return level < kInkLevel; });
+            const bool settled = previous && *previous == image->levels;
+            previous = std::move(image->levels);
+            return lightBackground && showsText && settled;
         },
         kWindowDeadline);
 }
