@@ -15,13 +15,17 @@ namespace {
 constexpr GstClockTime kEncodeTimeoutNs = 120 * GST_SECOND;
 constexpr std::uint16_t kMidiTicksPerQuarter = 480;
 constexpr std::uint32_t kMidiQuarterMs = 500;  // 120 beats per minute
-constexpr std::array kAllKinds{BenchKind::Wav, BenchKind::Midi, BenchKind::Mp3, BenchKind::Avi, BenchKind::Mpg};
+constexpr std::array kAllKinds{BenchKind::Wav, BenchKind::Ogg, BenchKind::Midi,
+                               BenchKind::Mp3, BenchKind::Avi, BenchKind::Mpg};
 
 // 15 s of a tone (MP3 with the Xing header an encoder writes, which holds the length) at 44.1 kHz in buffers of 0.1 s;
 // video frame counts match at their rates.
 constexpr const char* kMp3Pipeline =
     "audiotestsrc num-buffers=150 samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=2 ! "
     "lamemp3enc ! xingmux ! id3v2mux ! filesink name=sink";
+constexpr const char* kOggPipeline =
+    "audiotestsrc num-buffers=150 samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=2 ! "
+    "vorbisenc ! oggmux ! filesink name=sink";
 constexpr const char* kAviPipeline =
     "videotestsrc num-buffers=300 ! video/x-raw,width=320,height=240,framerate=20/1 ! videoconvert ! "
     "jpegenc ! avimux name=mux ! filesink name=sink "
@@ -71,6 +75,7 @@ bool WriteKind(BenchKind kind, const std::string& path)
 {
     switch (kind) {
     case BenchKind::Wav: return test_media::WriteWav(path, kBenchMediaLengthMs);
+    case BenchKind::Ogg: return Encode(kOggPipeline, path);
     case BenchKind::Midi: return WriteTune(path, kBenchMediaLengthMs);
     case BenchKind::Mp3: return Encode(kMp3Pipeline, path);
     case BenchKind::Avi: return Encode(kAviPipeline, path);
@@ -93,6 +98,7 @@ std::string_view BenchKindName(BenchKind kind)
 {
     switch (kind) {
     case BenchKind::Wav: return "WAV";
+    case BenchKind::Ogg: return "OGG";
     case BenchKind::Midi: return "MIDI";
     case BenchKind::Mp3: return "MP3";
     case BenchKind::Avi: return "AVI";
@@ -105,6 +111,7 @@ std::string_view BenchFileName(BenchKind kind)
 {
     switch (kind) {
     case BenchKind::Wav: return "bench.wav";
+    case BenchKind::Ogg: return "bench.ogg";
     case BenchKind::Midi: return "bench.mid";
     case BenchKind::Mp3: return "bench.mp3";
     case BenchKind::Avi: return "bench.avi";

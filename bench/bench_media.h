@@ -9,7 +9,7 @@
 
 namespace sonvara::bench {
 
-enum class BenchKind { Wav, Midi, Mp3, Avi, Mpg };
+enum class BenchKind { Wav, Ogg, Midi, Mp3, Avi, Mpg };
 
 inline constexpr std::uint32_t kBenchMediaLengthMs = 15'000;
 // The long MIDI tune whose seeks near the end cost the most.

@@ -2,7 +2,10 @@
 // plays the file), in interleaved rounds on a private X display: the time from
 // starting the process to the first byte of its sound, to the X map of its
 // dialog, its peak memory while playing, and the time from a close request to
-// the process's exit. Run by hand; it prints medians and judges nothing.
+// the process's exit; with no file, an empty Qt 6 dialog's map beside the
+// player's. Then, playing into the sound server as users hear it, the private
+// dirty memory and the CPU time a second of playing takes. Run by hand; it
+// prints medians and judges nothing.
 // Usage: sonvara_startup_bench <player> <media directory> [rounds] [earlier build of the player]
 // An earlier build given runs in the same rounds, so that both meet the same load.
 #include "bench_media.h"
@@ -41,6 +44,11 @@ constexpr auto kPlayAfterFirstAudio = std::chrono::milliseconds(1500);
 constexpr auto kRunDeadline = std::chrono::seconds(20);
 constexpr auto kCloseDeadline = std::chrono::seconds(5);
 constexpr const char* kCaptureSink = "fdsink fd=3 sync=true";
+// Playing into the sound server: measured over this window, after the start.
+constexpr auto kPlayingWarmUp = std::chrono::milliseconds(1500);
+constexpr auto kPlayingWindow = std::chrono::milliseconds(3000);
+constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
+constexpr const char* kBareDialogName = "sonvara_bare_dialog";
 constexpr const char* kDialogTitle = "Sonvara";
 constexpr int kCaptureFd = 3;
 
@@ -49,14 +57,19 @@ double MsSince(Clock::time_point start, Clock::time_point end)
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+// Whether the sound goes to the capture pipe, for the first byte's time, or
+// to the sound server, as users hear it.
+enum class SoundTo { Capture, Server };
+
 struct Program {
     std::string label;
-    std::vector<std::string> (*arguments)(const std::string& program, const std::string& file);
+    std::vector<std::string> (*arguments)(const std::string& program, const std::string& file, SoundTo sound);
     std::string path;
     bool isPlayer = false;  // ours: its dialog is watched and closed as a user closes it
+    bool withoutFileOnly = false;
 };
 
-std::vector<std::string> PlayerArguments(const std::string& program, const std::string& file)
+std::vector<std::string> PlayerArguments(const std::string& program, const std::string& file, SoundTo)
 {
     if (file.empty()) return {program};
     return {program, file};
@@ -68,9 +81,10 @@ bool IsVideoFile(const std::string& file)
     return extension == ".avi" || extension == ".mpg";
 }
 
-std::vector<std::string> GstPlayArguments(const std::string& program, const std::string& file)
+std::vector<std::string> GstPlayArguments(const std::string& program, const std::string& file, SoundTo sound)
 {
-    std::vector<std::string> arguments{program, "--no-interactive", "-q", "--audiosink", kCaptureSink};
+    std::vector<std::string> arguments{program, "--no-interactive", "-q"};
+    if (sound == SoundTo::Capture) arguments.insert(arguments.end(), {"--audiosink", kCaptureSink});
     // For video, the X11 sink the player falls back on where there is no Xv (as on
     // Xvfb): the automatic choice there is a GL sink that takes over a second to start.
     if (IsVideoFile(file)) arguments.insert(arguments.end(), {"--videosink", "ximagesink"});
@@ -78,8 +92,9 @@ std::vector<std::string> GstPlayArguments(const std::string& program, const std:
     return arguments;
 }
 
-std::vector<std::string> MpvArguments(const std::string& program, const std::string& file)
+std::vector<std::string> MpvArguments(const std::string& program, const std::string& file, SoundTo sound)
 {
+    if (sound == SoundTo::Server) return {program, "--no-config", "--really-quiet", "--no-terminal", "--vo=x11", file};
     return {program,
             "--no-config",
             "--really-quiet",
@@ -96,7 +111,43 @@ struct RunFigures {
     std::optional<double> mapMs;
     std::optional<double> peakMb;
     std::optional<double> closeMs;
+    std::optional<double> dirtyMb;     // private dirty memory while playing
+    std::optional<double> cpuPercent;  // CPU time while playing, in % of a core's second
 };
+
+constexpr double kKibPerMib = 1024.0;
+
+// The process's private dirty memory: what it alone holds and a page-out must write.
+std::optional<double> PrivateDirtyMb(pid_t pid)
+{
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/smaps_rollup").c_str(), "r");
+    if (!file) return std::nullopt;
+    std::optional<double> dirty;
+    char line[256];
+    unsigned long kib = 0;
+    while (std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "Private_Dirty: %lu kB", &kib) == 1) dirty = static_cast<double>(kib) / kKibPerMib;
+    std::fclose(file);
+    return dirty;
+}
+
+// The user and system CPU time the process has used, in seconds.
+std::optional<double> CpuSeconds(pid_t pid)
+{
+    std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!file) return std::nullopt;
+    char text[1024] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    // The fields after the command's name, which ends at the last parenthesis.
+    const char* after = std::strrchr(text, ')');
+    if (!got || !after) return std::nullopt;
+    unsigned long user = 0;
+    unsigned long system = 0;
+    if (std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        return std::nullopt;
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 // The peak resident set of the process's whole life: the kernel's high-water
 // mark (VmHWM), as the reaped child's maximum resident set size.
@@ -105,7 +156,6 @@ std::optional<double> ReapWithPeakMemoryMb(pid_t pid)
     int status = 0;
     rusage usage{};
     if (::wait4(pid, &status, 0, &usage) != pid || usage.ru_maxrss <= 0) return std::nullopt;
-    constexpr double kKibPerMib = 1024.0;
     return static_cast<double>(usage.ru_maxrss) / kKibPerMib;
 }
 
@@ -210,14 +260,14 @@ bool DrainCapture(int fd)
     return any;
 }
 
-RunFigures RunOnce(XWatch& display, const Program& program, const std::string& file)
+RunFigures RunOnce(XWatch& display, const Program& program, const std::string& file, SoundTo sound)
 {
     RunFigures figures;
     int capture[2];
     if (::pipe2(capture, O_CLOEXEC) != 0) return figures;
     ::fcntl(capture[0], F_SETFL, O_NONBLOCK);
     const Clock::time_point start = Clock::now();
-    const pid_t pid = Launch(program.arguments(program.path, file), capture[1]);
+    const pid_t pid = Launch(program.arguments(program.path, file, sound), capture[1]);
     ::close(capture[1]);
     if (pid < 0) {
         ::close(capture[0]);
@@ -225,17 +275,29 @@ RunFigures RunOnce(XWatch& display, const Program& program, const std::string& f
     }
     const int exitFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 
-    const bool expectsAudio = !file.empty();
+    const bool expectsAudio = !file.empty() && sound == SoundTo::Capture;
     std::optional<Window> dialog;
     std::optional<Clock::time_point> audioAt;
     std::optional<Clock::time_point> closeSentAt;
+    std::optional<double> cpuAtWarmUp;
     bool exited = false;
     while (!exited) {
         const Clock::time_point now = Clock::now();
         const bool readyToClose = (audioAt || !expectsAudio) && (dialog || !program.isPlayer);
         const Clock::time_point playedFrom = audioAt.value_or(start);
+        bool windowOver = sound == SoundTo::Capture;
+        if (sound == SoundTo::Server && !closeSentAt && now - start >= kPlayingWarmUp) {
+            if (!cpuAtWarmUp) cpuAtWarmUp = CpuSeconds(pid);
+            if (now - start >= kPlayingWarmUp + kPlayingWindow) {
+                windowOver = true;
+                const auto cpu = CpuSeconds(pid);
+                const double windowSeconds = std::chrono::duration<double>(now - start - kPlayingWarmUp).count();
+                if (cpu && cpuAtWarmUp) figures.cpuPercent = 100.0 * (*cpu - *cpuAtWarmUp) / windowSeconds;
+                figures.dirtyMb = PrivateDirtyMb(pid);
+            }
+        }
         if (!closeSentAt &&
-            (now - start > kRunDeadline || (readyToClose && now - playedFrom >= kPlayAfterFirstAudio))) {
+            (now - start > kRunDeadline || (readyToClose && windowOver && now - playedFrom >= kPlayAfterFirstAudio))) {
             closeSentAt = now;
             if (program.isPlayer && dialog) display.RequestClose(*dialog);
             else ::kill(pid, SIGTERM);
@@ -260,6 +322,11 @@ RunFigures RunOnce(XWatch& display, const Program& program, const std::string& f
     ::close(capture[0]);
     if (audioAt) figures.audioMs = MsSince(start, *audioAt);
     if (!program.isPlayer) figures.closeMs.reset();
+    if (sound == SoundTo::Server) {
+        figures.peakMb.reset();
+        figures.closeMs.reset();
+        figures.mapMs.reset();
+    }
     return figures;
 }
 
@@ -311,17 +378,29 @@ std::string FindProgram(const char* name)
 }
 
 struct Samples {
-    std::vector<double> audio, map, peak, close;
+    std::vector<double> audio, map, peak, close, dirty, cpu;
     int runs = 0;
 };
 
-void Add(Samples& samples, const RunFigures& figures)
+void Add(Samples& samples, const RunFigures& figures, SoundTo sound)
 {
-    ++samples.runs;
+    if (sound == SoundTo::Capture) ++samples.runs;
     if (figures.audioMs) samples.audio.push_back(*figures.audioMs);
     if (figures.mapMs) samples.map.push_back(*figures.mapMs);
     if (figures.peakMb) samples.peak.push_back(*figures.peakMb);
     if (figures.closeMs) samples.close.push_back(*figures.closeMs);
+    if (figures.dirtyMb) samples.dirty.push_back(*figures.dirtyMb);
+    if (figures.cpuPercent) samples.cpu.push_back(*figures.cpuPercent);
+}
+
+// The empty Qt dialog built beside this benchmark.
+std::string BareDialogPath()
+{
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    const auto path = self.parent_path() / kBareDialogName;
+    return ::access(path.c_str(), X_OK) == 0 ? path.string() : std::string();
 }
 
 void PrintLoad(const char* when)
@@ -354,7 +433,7 @@ int main(int argc, char** argv)
     ::setenv("DISPLAY", virtualDisplay.Name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-    ::setenv("SONVARA_AUDIO_SINK", kCaptureSink, 1);
+    ::setenv(kAudioSinkVariable, kCaptureSink, 1);
     ::unsetenv("SONVARA_VIDEO_SINK");
     ::Display* connection = XOpenDisplay(nullptr);
     if (!connection) {
@@ -364,6 +443,8 @@ int main(int argc, char** argv)
     XWatch display(connection);
 
     std::vector<Program> programs{{"sonvara", PlayerArguments, player, true}};
+    if (const std::string bare = BareDialogPath(); !bare.empty())
+        programs.push_back({"bare Qt", PlayerArguments, bare, true, true});
     if (argc > 4) programs.push_back({"earlier", PlayerArguments, std::filesystem::absolute(argv[4]).string(), true});
     if (const std::string gstPlay = FindProgram("gst-play-1.0"); !gstPlay.empty())
         programs.push_back({"gst-play", GstPlayArguments, gstPlay, false});
@@ -376,10 +457,15 @@ int main(int argc, char** argv)
     PrintLoad("at start");
     std::map<std::pair<std::string, std::string>, Samples> samples;
     for (int round = 0; round < rounds; ++round) {
-        for (const auto& [kind, file] : files) {
-            for (const Program& program : programs) {
-                if (file.empty() && !program.isPlayer) continue;
-                Add(samples[{kind, program.label}], RunOnce(display, program, file));
+        for (const SoundTo sound : {SoundTo::Capture, SoundTo::Server}) {
+            if (sound == SoundTo::Server) ::unsetenv(kAudioSinkVariable);
+            else ::setenv(kAudioSinkVariable, kCaptureSink, 1);
+            for (const auto& [kind, file] : files) {
+                for (const Program& program : programs) {
+                    if (file.empty() ? !program.isPlayer : program.withoutFileOnly) continue;
+                    if (file.empty() && sound == SoundTo::Server) continue;
+                    Add(samples[{kind, program.label}], RunOnce(display, program, file, sound), sound);
+                }
             }
         }
         std::fprintf(stderr, "round %d of %d done\n", round + 1, rounds);
@@ -388,8 +474,11 @@ int main(int argc, char** argv)
 
     std::printf("\nStart-up, medians of %d interleaved rounds (first audio: the first byte of \"%s\")\n", rounds,
                 kCaptureSink);
-    std::printf("%-5s %-9s %7s %9s %9s %8s %8s %9s %8s %9s\n", "kind", "program", "runs", "audio ms", "audio p90",
-                "x gst", "map ms", "peak MB", "x gst", "close ms");
+    std::printf("Private dirty memory and CPU: after %.1f s of playing into the sound server, over %.1f s.\n",
+                std::chrono::duration<double>(kPlayingWarmUp).count(),
+                std::chrono::duration<double>(kPlayingWindow).count());
+    std::printf("%-5s %-9s %7s %9s %9s %8s %8s %9s %8s %9s %9s %8s %7s %8s\n", "kind", "program", "runs", "audio ms",
+                "audio p90", "x gst", "map ms", "peak MB", "x gst", "close ms", "dirty MB", "x gst", "CPU %", "x gst");
     for (const auto& [kind, file] : files) {
         const Samples* reference = samples.count({kind, "gst-play"}) ? &samples[{kind, "gst-play"}] : nullptr;
         for (const Program& program : programs) {
@@ -398,12 +487,18 @@ int main(int argc, char** argv)
             const Samples& s = found->second;
             const auto audio = Median(s.audio);
             const auto peak = Median(s.peak);
-            std::printf("%-5s %-9s %3zu/%-3d %9s %9s %8s %8s %9s %8s %9s\n", kind.c_str(), program.label.c_str(),
-                        s.audio.size(), s.runs, Format(audio).c_str(), Format(Percentile(s.audio, 0.9)).c_str(),
+            const auto dirty = Median(s.dirty);
+            const auto cpu = Median(s.cpu);
+            std::printf("%-5s %-9s %3zu/%-3d %9s %9s %8s %8s %9s %8s %9s %9s %8s %7s %8s\n", kind.c_str(),
+                        program.label.c_str(), s.audio.size(), s.runs, Format(audio).c_str(),
+                        Format(Percentile(s.audio, 0.9)).c_str(),
                         FormatRatio(audio, reference ? Median(reference->audio) : std::nullopt).c_str(),
                         Format(Median(s.map)).c_str(), Format(peak).c_str(),
                         FormatRatio(peak, reference ? Median(reference->peak) : std::nullopt).c_str(),
-                        Format(Median(s.close)).c_str());
+                        Format(Median(s.close)).c_str(), Format(dirty).c_str(),
+                        FormatRatio(dirty, reference ? Median(reference->dirty) : std::nullopt).c_str(),
+                        Format(cpu, "%.2f").c_str(),
+                        FormatRatio(cpu, reference ? Median(reference->cpu) : std::nullopt).c_str());
         }
     }
     XCloseDisplay(connection);
