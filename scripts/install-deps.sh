@@ -31,6 +31,8 @@ PACKAGES=(
   gdb
   # the screen reader's view, through the accessibility bus in a D-Bus session
   python3-pyatspi at-spi2-core dbus
+  # a real client of the desktop's media controls, for the end-to-end runs
+  playerctl
   # the installed desktop entry, metadata and MIME list
   appstream libglib2.0-bin shared-mime-info
   # Windows build, tested under Wine (i386 architecture)

@@ -6,6 +6,7 @@
 #include "decoder_ranks.h"
 #include "early_open.h"
 #include "media_device.h"
+#include "media_observer.h"
 #include "media_path.h"
 #include "open_failure.h"
 #include "posix/video_host.h"
@@ -85,6 +86,15 @@ MCIERROR Status(MediaDevice& device, DWORD_PTR flags, MCI_STATUS_PARMS* block)
     }
 }
 
+MCIERROR GetDevCaps(const MediaDevice& device, DWORD_PTR flags, MCI_GETDEVCAPS_PARMS* block)
+{
+    if (!block) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (!(flags & MCI_GETDEVCAPS_ITEM)) return MCIERR_MISSING_PARAMETER;
+    if (block->dwItem != MCI_GETDEVCAPS_HAS_VIDEO) return MCIERR_UNSUPPORTED_FUNCTION;
+    block->dwReturn = device.HasVideo() ? TRUE : FALSE;
+    return 0;
+}
+
 MCIERROR Play(MediaDevice& device, DWORD_PTR flags)
 {
     if (flags & (MCI_FROM | MCI_TO | MCI_WAIT)) return MCIERR_UNSUPPORTED_FUNCTION;
@@ -115,14 +125,13 @@ bool IsKnownCommand(UINT message)
     case MCI_STOP:
     case MCI_PAUSE:
     case MCI_SET:
-    case MCI_STATUS: return true;
+    case MCI_STATUS:
+    case MCI_GETDEVCAPS: return true;
     default: return false;
     }
 }
 
-}  // namespace
-
-MCIERROR mciSendCommandA(MCIDEVICEID deviceId, UINT message, DWORD_PTR flags, DWORD_PTR param)
+MCIERROR Dispatch(MCIDEVICEID deviceId, UINT message, DWORD_PTR flags, DWORD_PTR param)
 {
     if (!IsKnownCommand(message)) return MCIERR_UNRECOGNIZED_COMMAND;
     if (message == MCI_OPEN) return OpenElement(flags, BlockOf<MCI_OPEN_PARMSA>(param));
@@ -137,10 +146,20 @@ MCIERROR mciSendCommandA(MCIDEVICEID deviceId, UINT message, DWORD_PTR flags, DW
     case MCI_CLOSE: table.devices.erase(found); return 0;
     case MCI_SET: return SetTimeFormat(flags, BlockOf<MCI_SET_PARMS>(param));
     case MCI_STATUS: return Status(device, flags, BlockOf<MCI_STATUS_PARMS>(param));
+    case MCI_GETDEVCAPS: return GetDevCaps(device, flags, BlockOf<MCI_GETDEVCAPS_PARMS>(param));
     case MCI_PLAY: return Play(device, flags);
     case MCI_STOP:
     case MCI_PAUSE: device.Stop(); return 0;
     case MCI_SEEK: return Seek(device, flags, BlockOf<MCI_SEEK_PARMS>(param));
     default: return MCIERR_UNRECOGNIZED_COMMAND;
     }
+}
+
+}  // namespace
+
+MCIERROR mciSendCommandA(MCIDEVICEID deviceId, UINT message, DWORD_PTR flags, DWORD_PTR param)
+{
+    const MCIERROR result = Dispatch(deviceId, message, flags, param);
+    sonvara::gst::TellMediaCommandObserver(deviceId, message, flags, param, result);
+    return result;
 }

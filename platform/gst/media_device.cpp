@@ -71,6 +71,9 @@ std::unique_ptr<MediaDevice> MediaDevice::Open(const std::string& uri, const std
         return nullptr;
     }
     device->m_atEnd = device->m_lengthMs == 0;
+    gint videoStreams = 0;
+    g_object_get(device->m_pipeline, "n-video", &videoStreams, nullptr);
+    device->m_hasVideo = videoStreams > 0;
     return device;
 }
 

@@ -34,6 +34,8 @@ public:
     std::uint32_t LengthMs() const { return m_lengthMs; }
     std::uint32_t PositionMs();
     bool IsPlaying() const { return m_playing; }
+    // The medium has a picture, whether or not a window shows it.
+    bool HasVideo() const { return m_hasVideo; }
 
     // False when the pipeline could not be made to play.
     bool Play();
@@ -79,6 +81,7 @@ private:
     guint32 m_seekSeqnum = GST_SEQNUM_INVALID;      // the seek sent and not landed yet
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek in flight lands
     bool m_stepDone = false;                        // set by HandleMessage for StepOnTo
+    bool m_hasVideo = false;                        // fixed at open
 };
 
 }  // namespace sonvara::gst

@@ -24,6 +24,16 @@ inline DWORD Length(MCIDEVICEID id) { return Status(id, MCI_STATUS_LENGTH); }
 inline DWORD Position(MCIDEVICEID id) { return Status(id, MCI_STATUS_POSITION); }
 inline bool IsPlaying(MCIDEVICEID id) { return Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY; }
 
+// Whether the device shows a picture; false when it does not answer.
+inline bool HasVideo(MCIDEVICEID id)
+{
+    MCI_GETDEVCAPS_PARMS block{};
+    block.dwItem = MCI_GETDEVCAPS_HAS_VIDEO;
+    const MCIERROR result =
+        mciSendCommandA(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
+    return result == 0 && block.dwReturn != 0;
+}
+
 // A command whose block carries nothing but the callback.
 inline MCIERROR Simple(MCIDEVICEID id, UINT command, DWORD_PTR flags = 0)
 {

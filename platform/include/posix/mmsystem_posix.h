@@ -11,6 +11,7 @@ using MCIERROR = DWORD;
 #define MCI_SEEK 0x0807
 #define MCI_STOP 0x0808
 #define MCI_PAUSE 0x0809
+#define MCI_GETDEVCAPS 0x080B
 #define MCI_SET 0x080D
 #define MCI_STATUS 0x0814
 
@@ -33,6 +34,9 @@ using MCIERROR = DWORD;
 #define MCI_STATUS_LENGTH 0x00000001L
 #define MCI_STATUS_POSITION 0x00000002L
 #define MCI_STATUS_MODE 0x00000004L
+
+#define MCI_GETDEVCAPS_ITEM 0x00000100L
+#define MCI_GETDEVCAPS_HAS_VIDEO 0x00000003L
 
 #define MCI_MODE_NOT_READY 524
 #define MCI_MODE_STOP 525
@@ -81,6 +85,12 @@ struct MCI_STATUS_PARMS {
     DWORD_PTR dwReturn;
     DWORD dwItem;
     DWORD dwTrack;
+};
+
+struct MCI_GETDEVCAPS_PARMS {
+    DWORD_PTR dwCallback;
+    DWORD dwReturn;
+    DWORD dwItem;
 };
 
 struct MCI_PLAY_PARMS {
