@@ -4,9 +4,11 @@
 #pragma once
 
 #ifdef _WIN32
+// The other system headers build on the types that windows.h declares.
+#include <windows.h>
+
 #include <commctrl.h>
 #include <mmsystem.h>
-#include <windows.h>
 #else
 #include "posix/winapi_posix.h"
 #endif
