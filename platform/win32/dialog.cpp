@@ -73,6 +73,21 @@ void Subclass(HWND hWnd)
 
 bool SameOrigin(const RECT& a, const RECT& b) { return a.left == b.left && a.top == b.top; }
 
+// The focus an initialisation that returned TRUE asks for, the first tab stop,
+// given through WM_NEXTDLGCTL: that also makes a focused push button the
+// default one, which Wine's own first focus leaves on the template's default
+// button, so that Enter would press that one instead. False when there is no
+// tab stop, and the dialog manager is left to choose.
+bool FocusFirstTabStop(HWND dialog)
+{
+    HWND first = ::GetNextDlgTabItem(dialog, nullptr, FALSE);
+    if (first == nullptr) {
+        return false;
+    }
+    ::SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first), TRUE);
+    return true;
+}
+
 struct ModalStart {
     CDialog* dialog;
     bool centreWhenUnplaced;
@@ -97,6 +112,9 @@ INT_PTR CALLBACK ModalDialogProcedure(HWND hWnd, UINT message, WPARAM /*wParam*/
     ::GetWindowRect(hWnd, &after);
     if (start->centreWhenUnplaced && !::IsWindowVisible(hWnd) && SameOrigin(before, after)) {
         sonvara::win32::CentreWindow(hWnd);
+    }
+    if (result != FALSE && FocusFirstTabStop(hWnd)) {
+        return FALSE;
     }
     return result;
 }

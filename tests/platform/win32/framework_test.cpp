@@ -163,6 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"EscapeCancels", 0, [](HWND, HWND focus) { PostKey(focus, VK_ESCAPE); }, IDCANCEL, {}},
         EndingCase{"EnterOnTheSliderIsOk", IDC_POSITION, [](HWND, HWND focus) { PostKey(focus, VK_RETURN); }, IDOK, {}},
         EndingCase{"EnterOnTheCycleBoxIsOk", IDC_CYCLE, [](HWND, HWND focus) { PostKey(focus, VK_RETURN); }, IDOK, {}},
+        // The start focuses Play, the first tab stop: Enter presses it, not the template's default Close.
+        EndingCase{"EnterRightAfterTheStartPressesTheFocusedButton",
+                   0,
+                   [](HWND dialog, HWND focus) {
+                       PostKey(focus, VK_RETURN);
+                       ::PostMessageA(dialog, WM_CLOSE, 0, 0);
+                   },
+                   IDCANCEL,
+                   {"play"}},
         EndingCase{"CloseRequestBecomesCancel", 0, kClose, IDCANCEL, {}},
         EndingCase{"SystemCloseBecomesCancel",
                    0,
@@ -178,6 +187,46 @@ INSTANTIATE_TEST_SUITE_P(
                    IDCANCEL,
                    {"play"}}),
     [](const ::testing::TestParamInfo<EndingCase>& testCase) { return std::string(testCase.param.name); });
+
+bool LooksDefault(HWND button) { return (::GetWindowLongA(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
+
+// The default border follows the focus among the push buttons and returns to
+// the template's default button when the focus leaves them.
+TEST(Win32Backend, TheFocusedPushButtonIsTheDefaultOneFromTheStart)
+{
+    ProbeDialog dialog;
+    struct Look {
+        int focusId;
+        bool play;
+        bool close;
+    };
+    Look atStart{};
+    Look onSlider{};
+    ModalScript script;
+    const auto look = [&] {
+        return Look{::GetDlgCtrlID(::GetFocus()), LooksDefault(Item(dialog, IDC_PLAY)),
+                    LooksDefault(Item(dialog, IDOK))};
+    };
+    script.Then("dialog shown", [&] { return Shown(dialog); })
+        .Do("look, focus the slider as Tab does",
+            [&] {
+                atStart = look();
+                ::SendMessageA(dialog.m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(dialog, IDC_POSITION)),
+                               TRUE);
+                onSlider = look();
+                ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0);
+            })
+        .Then("dialog ended", [&] { return dialog.m_hWnd == nullptr; });
+    script.Run([&] { dialog.DoModal(); });
+
+    ASSERT_TRUE(script.Completed()) << script.Pending();
+    EXPECT_EQ(atStart.focusId, IDC_PLAY);
+    EXPECT_TRUE(atStart.play);
+    EXPECT_FALSE(atStart.close);
+    EXPECT_EQ(onSlider.focusId, IDC_POSITION);
+    EXPECT_FALSE(onSlider.play);
+    EXPECT_TRUE(onSlider.close);
+}
 
 TEST(Win32Backend, WindowTimerTicksReachTheMapAndEndWithKillTimer)
 {
