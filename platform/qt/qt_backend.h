@@ -10,7 +10,8 @@
 namespace sonvara::qt {
 
 // Rebuilds the process's command line as the program name in double quotes
-// followed by the arguments joined with single blanks; GetCommandLineA returns it.
+// (with no double quote of its own) followed by the arguments joined with
+// single blanks; GetCommandLineA returns it.
 void SetCommandLineFromArguments(int argc, char** argv);
 
 // Loads the Windows-metric dialog font into the application; its family, or

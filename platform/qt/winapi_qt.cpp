@@ -20,12 +20,21 @@ Window* ItemOf(HWND hDlg, int id)
 }
 
 // The program's path in double quotes, as Windows quotes it, so that a folder
-// with a blank stays part of the program's name; then the arguments.
+// with a blank stays part of it. A double quote of the path's own would end it
+// early and hand the rest of the path on as the file to open; nothing but the
+// cut of the tail reads the name, so it keeps none.
+std::string QuotedProgramName(std::string path)
+{
+    std::erase(path, '"');
+    return "\"" + path + "\"";
+}
+
+// The program's name, then the arguments joined with single blanks.
 std::string CommandLineOf(const std::vector<std::string>& arguments)
 {
-    std::string commandLine;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        commandLine += i == 0 ? "\"" + arguments[i] + "\"" : " " + arguments[i];
+    std::string commandLine = arguments.empty() ? std::string() : QuotedProgramName(arguments.front());
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        commandLine += " " + arguments[i];
     }
     return commandLine;
 }

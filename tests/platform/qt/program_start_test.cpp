@@ -1,6 +1,8 @@
-// Finding the mixer program, starting programs detached, and the help command.
+// Finding the mixer program, starting programs detached, the help command,
+// and the command line rebuilt from the arguments.
 #include "test_support.h"
 
+#include "app/command_line_tail.h"
 #include "program_start.h"
 #include "program_start_posix.h"
 #include "qt_backend.h"
@@ -19,6 +21,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,6 +134,51 @@ TEST(QtProgramStart, WinExecStartsAProgramOnceWithoutArgumentsAndLeavesNoZombie)
     }
     EXPECT_EQ(::WinExec(nullptr, SW_SHOW), 2U);
     EXPECT_EQ(LinesOf(runs).size(), 1U);
+}
+
+std::vector<std::string> ArgumentsOfThisProcess()
+{
+    std::ifstream file("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> arguments;
+    for (std::string argument; std::getline(file, argument, '\0');) {
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+void SetCommandLineFrom(std::vector<std::string> arguments)
+{
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    sonvara::qt::SetCommandLineFromArguments(static_cast<int>(arguments.size()), argv.data());
+}
+
+// The line rebuilt from the arguments is cut where the program's name ends,
+// whatever its folders are called: the file to open is the arguments.
+TEST(QtProgramStart, TheRebuiltCommandLineHandsOnExactlyTheArguments)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {{"/usr/bin/sonvara", "tone.wav"}, "tone.wav"},
+        {{"/opt/my apps/sonvara", "tone.wav"}, "tone.wav"},
+        {{"qdir/a\tb/sonvara", "tone.wav"}, "tone.wav"},
+        {{"qdir/a\"b/sonvara", "tone.wav"}, "tone.wav"},
+        {{"qdir/a\"b c\"/sonvara", "My", "Song.mid"}, "My Song.mid"},
+        {{"\"", "tone.wav"}, "tone.wav"},
+        {{"qdir/end\"", "\"tone.wav\""}, "\"tone.wav\""},
+        {{"qdir/a\"b/sonvara"}, ""},
+    };
+    for (const Case& each : cases) {
+        SetCommandLineFrom(each.arguments);
+        EXPECT_STREQ(CommandLineTail(GetCommandLineA()), each.tail) << GetCommandLineA();
+    }
+    SetCommandLineFrom(ArgumentsOfThisProcess());
 }
 
 TEST(QtHelp, TheHelpFileIsLookedForBesideTheProgramAndNothingIsShown)
