@@ -1,10 +1,13 @@
 #include "video_window_host.h"
 
 #include "decoded_text.h"
+#include "window_frames.h"
 
-#include <QtGui/qguiapplication_platform.h>
+#include "placement.h"
+
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -12,8 +15,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace sonvara::qt {
@@ -48,6 +52,9 @@ namespace {
 
 // Between the frames of the dialog and the video window.
 constexpr int kFrameGapPx = 8;
+// How often, and how long at most, the frames are looked for before the video is placed.
+constexpr int kFramePollMs = 10;
+constexpr qint64 kFrameWaitMs = 2000;
 
 bool CanShowWindows()
 {
@@ -60,8 +67,7 @@ bool CanShowWindows()
 // once it returns. Unlike QGuiApplication::sync(), it runs no event.
 void WaitForDisplay()
 {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = DisplayConnection();
     if (connection == nullptr) {
         return;
     }
@@ -82,51 +88,114 @@ std::vector<QWidget*> VisibleDialogs(const QWidget& video)
     return dialogs;
 }
 
-int OverlapArea(const QRect& a, const QRect& b)
+xcb_window_t NativeWindowOf(const QWidget& widget) { return static_cast<xcb_window_t>(widget.winId()); }
+
+platform::ScreenRect ScreenRectOf(const QRect& rect)
 {
-    const QRect both = a.intersected(b);
-    return both.isEmpty() ? 0 : both.width() * both.height();
+    return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
-// Where a frame of `size` stands beside `avoid`: right of it, left, below or
-// above, kept inside the work area; the first that clears it, else the one
-// that covers the least of it.
-QPoint PlaceBeside(const QRect& avoid, const QSize& size, const QRect& workArea)
+// Qt's logical pixels and the display's differ by the screen's scale.
+QRect InDisplayPixels(const QRect& logical, qreal scale)
 {
-    const auto keptInside = [&](QPoint at) {
-        at.setX(std::clamp(at.x(), workArea.left(), std::max(workArea.left(), workArea.right() + 1 - size.width())));
-        at.setY(std::clamp(at.y(), workArea.top(), std::max(workArea.top(), workArea.bottom() + 1 - size.height())));
-        return at;
-    };
-    const std::array<QPoint, 4> sides{{
-        keptInside({avoid.right() + 1 + kFrameGapPx, avoid.top()}),
-        keptInside({avoid.left() - kFrameGapPx - size.width(), avoid.top()}),
-        keptInside({avoid.left(), avoid.bottom() + 1 + kFrameGapPx}),
-        keptInside({avoid.left(), avoid.top() - kFrameGapPx - size.height()}),
-    }};
-    return *std::min_element(sides.begin(), sides.end(), [&](const QPoint& a, const QPoint& b) {
-        return OverlapArea(QRect(a, size), avoid) < OverlapArea(QRect(b, size), avoid);
-    });
+    return QRect(qRound(logical.x() * scale), qRound(logical.y() * scale), qRound(logical.width() * scale),
+                 qRound(logical.height() * scale));
 }
 
-void PlaceAndShow(VideoWindow& window)
+// Until the window manager has framed every dialog the video must not hide
+// and told the video's own frame, where a dialog ends is not known yet.
+bool FramesKnown(const WindowFrames& frames, VideoWindow& window)
+{
+    if (!frames.Told()) {
+        return true;
+    }
+    if (!frames.ExtentsOf(NativeWindowOf(window))) {
+        return false;
+    }
+    const std::vector<QWidget*> dialogs = VisibleDialogs(window);
+    return std::all_of(dialogs.begin(), dialogs.end(),
+                       [&](const QWidget* dialog) { return frames.ExtentsOf(NativeWindowOf(*dialog)).has_value(); });
+}
+
+// A frame as the server has it, or Qt's idea of it where the window manager tells nothing.
+QRect FrameOf(const WindowFrames& frames, const QWidget& widget, qreal scale)
+{
+    const std::optional<QMargins> extents = frames.ExtentsOf(NativeWindowOf(widget));
+    const std::optional<QRect> client = extents ? frames.ClientAreaOf(NativeWindowOf(widget)) : std::nullopt;
+    return client ? client->marginsAdded(*extents) : InDisplayPixels(widget.frameGeometry(), scale);
+}
+
+QMargins MarginsBetween(const QRect& outer, const QRect& inner)
+{
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+// The video's frame as told, else the dialog's, the best guess of it.
+QMargins VideoFrameExtents(const WindowFrames& frames, const VideoWindow& window, const QWidget& dialog, qreal scale)
+{
+    if (const std::optional<QMargins> told = frames.ExtentsOf(NativeWindowOf(window))) {
+        return *told;
+    }
+    if (const std::optional<QMargins> dialogs = frames.ExtentsOf(NativeWindowOf(dialog))) {
+        return *dialogs;
+    }
+    return MarginsBetween(InDisplayPixels(dialog.frameGeometry(), scale), InDisplayPixels(dialog.geometry(), scale));
+}
+
+void PlaceAndShow(VideoWindow& window, const WindowFrames& frames)
 {
     const std::vector<QWidget*> dialogs = VisibleDialogs(window);
-    if (!dialogs.empty()) {
+    QScreen* screen = dialogs.empty() ? nullptr : dialogs.front()->screen();
+    if (screen != nullptr) {
+        const qreal scale = screen->devicePixelRatio();
         QRect avoid;
         for (const QWidget* dialog : dialogs) {
-            avoid |= dialog->frameGeometry();
+            avoid |= FrameOf(frames, *dialog, scale);
         }
-        // The video window's frame is not known before it is shown; a dialog's
-        // tells what the window manager adds.
-        const QSize frame = window.size() + (dialogs.front()->frameGeometry().size() - dialogs.front()->size());
-        QScreen* screen = dialogs.front()->screen();
-        if (screen != nullptr) {
-            window.move(PlaceBeside(avoid, frame, screen->availableGeometry()));
-        }
+        const QMargins extents = VideoFrameExtents(frames, window, *dialogs.front(), scale);
+        const QSize client = InDisplayPixels(QRect(QPoint(), window.size()), scale).size();
+        const QSize frame = client.grownBy(extents);
+        const platform::ScreenPoint place =
+            platform::BesideInWorkArea(ScreenRectOf(avoid), frame.width(), frame.height(), qRound(kFrameGapPx * scale),
+                                       ScreenRectOf(InDisplayPixels(screen->availableGeometry(), scale)));
+        const QPoint clientAt = QPoint(place.x + extents.left(), place.y + extents.top());
+        window.setGeometry(QRect(QPoint(qRound(clientAt.x() / scale), qRound(clientAt.y() / scale)), window.size()));
     }
     window.placed = true;
     window.show();
+}
+
+// Waits on the UI thread's loop, never blocking it, for the frames to be
+// known, then places the window; a window manager that does not answer delays
+// it by kFrameWaitMs at most.
+void PlaceOnceFramesAreKnown(VideoWindow& window)
+{
+    auto frames = std::make_shared<WindowFrames>();
+    frames->RequestEstimate(NativeWindowOf(window));
+    QElapsedTimer waited;
+    waited.start();
+    const auto placedNow = [&window, frames, waited] {
+        if (!FramesKnown(*frames, window) && !waited.hasExpired(kFrameWaitMs)) {
+            return false;
+        }
+        PlaceAndShow(window, *frames);
+        return true;
+    };
+    // The first look once the open that asked for the window has returned, when the dialogs stand where they stay.
+    QTimer::singleShot(0, &window, [&window, placedNow] {
+        if (placedNow()) {
+            return;
+        }
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [poll, placedNow] {
+            if (placedNow()) {
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start(kFramePollMs);
+    });
 }
 
 }  // namespace
@@ -148,8 +217,7 @@ std::uintptr_t QtVideoWindowHost::CreateVideoWindow(const std::string& title, in
     }
     // The sink talks to the display over its own connection: the window must exist there first.
     WaitForDisplay();
-    // Shown once the open that asked for it has returned, when the dialogs stand where they stay.
-    QTimer::singleShot(0, window.get(), [shown = window.get()] { PlaceAndShow(*shown); });
+    PlaceOnceFramesAreKnown(*window);
     m_windows[handle] = std::move(window);
     return handle;
 }

@@ -510,6 +510,48 @@ TEST_F(PlayerVideo, StandsBesideTheDialogAndComesBackAfterItWasClosed)
     CloseWithEscape(*dialog);
 }
 
+std::string Describe(const Rect& rect)
+{
+    return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at (" + std::to_string(rect.x) + "," +
+           std::to_string(rect.y) + ")";
+}
+
+// A wide video on a display where it has no room beside the dialog (run on a
+// 1280 x 1024 screen): below it, the two frames apart, as the window manager
+// has drawn them.
+using PlayerWideVideo = PlayerTest;
+
+TEST_F(PlayerWideVideo, StandsBelowTheDialogWithTheFramesApart)
+{
+    const std::string media = PathOf("wide.mp4");
+    const std::string make =
+        "gst-launch-1.0 -q videotestsrc num-buffers=20 ! "
+        "video/x-raw,width=640,height=360,framerate=20/1 ! videoconvert ! x264enc ! "
+        "mp4mux name=mux ! filesink location='" +
+        media +
+        "' "
+        "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
+        "audio/x-raw,rate=44100,channels=1 ! audioconvert ! avenc_aac ! mux.";
+    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    auto& player = Start({media});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    const auto video = WaitForWindow(player.Pid(), "^wide\\.mp4$", kWindowDeadline);
+    ASSERT_TRUE(video) << "no video window";
+    ASSERT_TRUE(PollUntil([&] { return IsViewable(*video); }, kWindowDeadline)) << "the video window never showed";
+
+    const auto dialogFrame = FrameGeometry(*dialog);
+    const auto videoFrame = FrameGeometry(*video);
+    const auto area = WorkArea();
+    ASSERT_TRUE(dialogFrame && videoFrame && area);
+    EXPECT_TRUE(SaveScreenshot(PathOf("screen.png")));
+    EXPECT_FALSE(Overlap(*dialogFrame, *videoFrame))
+        << "video " << Describe(*videoFrame) << ", dialog " << Describe(*dialogFrame);
+    EXPECT_GE(videoFrame->y, dialogFrame->y + dialogFrame->height) << "the video is not below the dialog";
+    EXPECT_TRUE(Inside(*videoFrame, *area)) << "video " << Describe(*videoFrame) << ", work area " << Describe(*area);
+    CloseWithEscape(*dialog);
+}
+
 // A video too large to stand beside the dialog stays below it, and the
 // dialog keeps the keyboard.
 TEST_F(PlayerVideo, TooLargeToStandBesideItStaysBelowTheDialog)
@@ -541,12 +583,6 @@ TEST_F(PlayerVideo, TooLargeToStandBesideItStaysBelowTheDialog)
     EXPECT_EQ(ActiveWindow(), dialog) << "the video took the keyboard";
     EXPECT_TRUE(SaveScreenshot(PathOf("screen.png")));
     CloseWithEscape(*dialog);
-}
-
-std::string Describe(const Rect& rect)
-{
-    return std::to_string(rect.width) + "x" + std::to_string(rect.height) + " at (" + std::to_string(rect.x) + "," +
-           std::to_string(rect.y) + ")";
 }
 
 // Dragged to a corner, partly out of the work area, the player still opens its

@@ -3,9 +3,10 @@
 # one, windows are never activated, placed or asked to close as on a desktop)
 # and in a D-Bus session of its own, as a desktop session gives its programs.
 # Usage: with_display.sh command [args...]; the command's exit status is kept.
+# SONVARA_SCREEN_GEOMETRY (default 1024x768x24) sizes the screen.
 set -euo pipefail
 
-readonly kScreenGeometry="1024x768x24"
+readonly kScreenGeometry="${SONVARA_SCREEN_GEOMETRY:-1024x768x24}"
 readonly kStartDeadlineS=15
 
 if [ $# -lt 1 ]; then
