@@ -57,6 +57,14 @@ done
 # Two tracks under a tempo change; one track of one note at 96 ticks a quarter.
 seed fuzz_midi_song two_tracks 'MThd\0\0\0\6\0\1\0\2\1\xe0MTrk\0\0\0\x13\0\xff\x51\3\7\xa1\x20\x83\x60\xff\x51\3\x0f\x42\x40\0\xff\x2f\0MTrk\0\0\0\x0d\0\x90\x3c\x64\x87\x40\x80\x3c\x40\0\xff\x2f\0'
 seed fuzz_midi_song one_note 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0e\0\xc0\x49\0\x90\x3c\x64\x60\x3c\0\0\xff\x2f\0'
+# Cut files: a track chunk claiming more than the file holds, cut inside a
+# note-off; a track without its end; SMPTE time at 25 and 29.97 frames a
+# second; the one-note file wrapped in RIFF.
+seed fuzz_midi_song cut_chunk 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\x0b\xb8\0\xc0\x49\0\x90\x3c\x64\x60\x80\x3c'
+seed fuzz_midi_song no_end 'MThd\0\0\0\6\0\1\0\2\0\x60MTrk\0\0\0\x0a\0\x90\x3c\x64\x60\x3c\0\x81\0\x40MTrk\0\0\0\x04\0\xff\x2f\0'
+seed fuzz_midi_song smpte_25 'MThd\0\0\0\6\0\0\0\1\xe7\x28MTrk\0\0\0\x14\0\xff\x51\3\7\xa1\x20\0\x90\x3c\x64\x87\x68\x80\x3c\x40\0\xff\x2f\0'
+seed fuzz_midi_song smpte_2997 'MThd\0\0\0\6\0\0\0\1\xe3\x01MTrk\0\0\0\x0c\0\x90\x3c\x64\x64\x80\x3c\x40\0\xff\x2f\0'
+seed fuzz_midi_song riff 'RIFF\x30\0\0\0RMIDdata\x24\0\0\0MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0e\0\xc0\x49\0\x90\x3c\x64\x60\x3c\0\0\xff\x2f\0'
 
 # Program streams: a pack header (MPEG-1 and MPEG-2), an audio and a video
 # packet with timestamps, the first byte saying where the end's bytes begin.

@@ -14,9 +14,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kOggHeadBytes = 64 * 1024;
-constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kOggPageHeaderBytes = 27;
-constexpr int kLongestVariableLength = 4;
 
 Bytes ReadHead(const char* path, std::size_t limit)
 {
@@ -44,91 +42,10 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view magic)
     return true;
 }
 
-std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-           std::uint32_t{bytes[at + 3]};
-}
-
 std::uint32_t LittleEndian32(std::span<const std::uint8_t> bytes, std::size_t at)
 {
     return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
            std::uint32_t{bytes[at + 3]} << 24;
-}
-
-// Reads a MIDI variable-length number at `at`, moving past it.
-std::size_t VariableLength(std::span<const std::uint8_t> track, std::size_t& at)
-{
-    std::size_t value = 0;
-    for (int i = 0; i < kLongestVariableLength && at < track.size(); ++i) {
-        const std::uint8_t byte = track[at++];
-        value = (value << 7) | (byte & 0x7F);
-        if ((byte & 0x80) == 0) {
-            break;
-        }
-    }
-    return value;
-}
-
-bool IsSystemStatusWithoutLength(std::uint8_t status)
-{
-    constexpr std::uint8_t kSysEx = 0xF0;
-    constexpr std::uint8_t kSysExContinuation = 0xF7;
-    constexpr std::uint8_t kMeta = 0xFF;
-    return status >= 0xF0 && status != kSysEx && status != kSysExContinuation && status != kMeta;
-}
-
-std::size_t ChannelDataBytes(std::uint8_t status)
-{
-    const std::uint8_t kind = status & 0xF0;
-    return (kind == 0xC0 || kind == 0xD0) ? 1 : 2;
-}
-
-bool TrackEventsPass(std::span<const std::uint8_t> track)
-{
-    std::size_t at = 0;
-    std::uint8_t runningStatus = 0;
-    while (at < track.size()) {
-        VariableLength(track, at);
-        if (at >= track.size()) {
-            break;
-        }
-        const std::uint8_t status = track[at];
-        if (IsSystemStatusWithoutLength(status)) {
-            return false;
-        }
-        if (status == 0xFF) {
-            at += 2;
-            at += VariableLength(track, at);
-        } else if (status >= 0xF0) {
-            ++at;
-            at += VariableLength(track, at);
-        } else {
-            if (status & 0x80) {
-                runningStatus = status;
-                ++at;
-            }
-            at += ChannelDataBytes(runningStatus);
-        }
-    }
-    return true;
-}
-
-bool MidiPasses(std::span<const std::uint8_t> file)
-{
-    std::size_t at = 0;
-    while (at + kChunkHeaderBytes <= file.size()) {
-        const std::size_t body = at + kChunkHeaderBytes;
-        const std::size_t length = BigEndian32(file, at + 4);
-        if (length > file.size() - body) {
-            return false;
-        }
-        if (StartsWith(file.subspan(at), "MTrk") && !TrackEventsPass(file.subspan(body, length))) {
-            return false;
-        }
-        at = body + length;
-    }
-    return true;
 }
 
 // The identification header opens the first page's first packet.
@@ -152,10 +69,6 @@ bool OggPasses(std::span<const std::uint8_t> head)
 bool PassesContentScreen(const char* path)
 {
     const Bytes head = ReadHead(path, kOggHeadBytes);
-    if (StartsWith(head, "MThd")) {
-        const Bytes file = ReadHead(path, kLargestMidiFileBytes + 1);
-        return file.size() <= kLargestMidiFileBytes && MidiPasses(file);
-    }
     if (StartsWith(head, "OggS")) {
         return OggPasses(head);
     }

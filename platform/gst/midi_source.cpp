@@ -1,84 +1,26 @@
 #include "midi_source.h"
 
-#include "content_screen.h"
-
-#include <dlfcn.h>
-#include <fluidsynth.h>
+#include "fluid_synth_api.h"
+#include "midi_player_file.h"
+#include "open_failure.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace sonvara::gst {
-
-// fluidsynth and the many libraries it brings are loaded when the first MIDI
-// file opens: a run that plays no MIDI pays neither their memory nor their time.
-#define SONVARA_FLUID_FUNCTIONS(X) \
-    X(fluid_set_log_function)      \
-    X(new_fluid_settings)          \
-    X(delete_fluid_settings)       \
-    X(fluid_settings_setint)       \
-    X(fluid_settings_setstr)       \
-    X(fluid_settings_setnum)       \
-    X(new_fluid_synth)             \
-    X(delete_fluid_synth)          \
-    X(fluid_synth_sfload)          \
-    X(fluid_synth_write_s16)       \
-    X(fluid_synth_system_reset)    \
-    X(fluid_synth_all_sounds_off)  \
-    X(new_fluid_player)            \
-    X(delete_fluid_player)         \
-    X(fluid_player_add_mem)        \
-    X(fluid_player_play)           \
-    X(fluid_player_stop)           \
-    X(fluid_player_seek)           \
-    X(fluid_player_get_status)     \
-    X(fluid_player_get_total_ticks)
-
-struct FluidSynthApi {
-#define SONVARA_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
-    SONVARA_FLUID_FUNCTIONS(SONVARA_FLUID_MEMBER)
-#undef SONVARA_FLUID_MEMBER
-};
-
 namespace {
 
+// A MIDI file is read whole into memory to be played; a larger one is refused.
+constexpr std::size_t kLargestMidiFileBytes = 16 * 1024 * 1024;
 constexpr int kSampleRateHz = 44100;
 constexpr int kChannels = 2;
 constexpr std::uint64_t kFramesPerBlock = 1024;  // about 23 ms
 constexpr int kSynthBlockFrames = 64;            // what the synth renders between two calls of its player
 constexpr std::uint64_t kNanosecondsPerMicrosecond = 1000;
 constexpr const char* kSampleCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2";
-
-constexpr const char* kFluidSynthLibrary = "libfluidsynth.so.3";
-
-std::optional<FluidSynthApi> LoadFluidSynth()
-{
-    // Never unloaded: its libraries may keep threads and handlers of their own.
-    void* library = dlopen(kFluidSynthLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return std::nullopt;
-    FluidSynthApi api;
-    bool complete = true;
-#define SONVARA_FLUID_LOAD(name)                                           \
-    api.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-    complete = complete && api.name != nullptr;
-    SONVARA_FLUID_FUNCTIONS(SONVARA_FLUID_LOAD)
-#undef SONVARA_FLUID_LOAD
-    if (!complete) return std::nullopt;
-    // What goes wrong in a damaged file is answered by the device, not printed.
-    for (const int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-        api.fluid_set_log_function(level, nullptr, nullptr);
-    return api;
-}
-
-const FluidSynthApi* FluidSynth()
-{
-    static const std::optional<FluidSynthApi> kApi = LoadFluidSynth();
-    return kApi ? &*kApi : nullptr;
-}
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path)
 {
@@ -112,27 +54,36 @@ std::uint64_t NanosecondsToFramesRoundingUp(GstClockTime ns)
 
 bool IsMidiFile(const std::string& path)
 {
-    std::array<char, 4> magic{};
+    std::array<std::uint8_t, kMidiFileMagicBytes> head{};
     std::ifstream file(path, std::ios::binary);
-    file.read(magic.data(), magic.size());
-    return file.gcount() == static_cast<std::streamsize>(magic.size()) &&
-           std::string_view(magic.data(), magic.size()) == "MThd";
+    file.read(reinterpret_cast<char*>(head.data()), head.size());
+    return StartsAsMidiFile(MidiBytes(head).first(static_cast<std::size_t>(file.gcount())));
 }
 
 std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path)
 {
-    auto file = ReadWholeFile(path);
+    const auto file = ReadWholeFile(path);
     if (!file) return nullptr;
-    auto song = MidiSong::Read(*file);
+    const auto layout = ReadMidiLayout(*file);
+    const auto song = MidiSong::Read(*file);
+    if (!layout || !song) {
+        NoteOpenFailure("damaged file");
+        return nullptr;
+    }
     const FluidSynthApi* fluid = FluidSynth();
-    if (!song || !fluid) return nullptr;
-    std::unique_ptr<MidiSource> source(new MidiSource(*fluid, std::move(*file), *song));
+    if (!fluid) return nullptr;
+    std::unique_ptr<MidiSource> source(new MidiSource(*fluid, PlayerMidiFile(*layout), *song, MidiHeldNotes(*layout)));
     if (!source->StartSynth()) return nullptr;
     return source;
 }
 
-MidiSource::MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song)
-    : m_fluid(fluid), m_file(std::move(file)), m_song(song), m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND)
+MidiSource::MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song,
+                       MidiHeldNotes heldNotes)
+    : m_fluid(fluid),
+      m_file(std::move(file)),
+      m_song(song),
+      m_heldNotes(std::move(heldNotes)),
+      m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND)
 {}
 
 MidiSource::~MidiSource()
@@ -161,8 +112,7 @@ bool MidiSource::StartSynth()
     if (!StartPlayer()) return false;
     // The player reads its file when the synth first calls it: a file it cannot read ends it there.
     std::array<std::int16_t, kSynthBlockFrames * kChannels> discarded{};
-    m_fluid.fluid_synth_write_s16(m_synth, kSynthBlockFrames, discarded.data(), 0, kChannels, discarded.data(), 1,
-                                  kChannels);
+    RenderFrames(reinterpret_cast<std::uint8_t*>(discarded.data()), kSynthBlockFrames);
     return m_fluid.fluid_player_get_status(m_player) == FLUID_PLAYER_PLAYING || m_song.LastTick() == 0;
 }
 
@@ -208,13 +158,50 @@ void MidiSource::ApplyPendingSeek()
     if (!m_seekTick) return;
     const std::uint32_t tick = *m_seekTick;
     m_seekTick.reset();
+    m_chaseTick.reset();
     if (tick == 0) {
         StartPlayer();
         return;
     }
     const int lastPlayableTick = std::max(m_fluid.fluid_player_get_total_ticks(m_player), 1);
-    m_fluid.fluid_player_seek(m_player, std::min(static_cast<int>(tick), lastPlayableTick) - 1);
+    const int target = std::min(static_cast<int>(tick), lastPlayableTick);
+    m_fluid.fluid_player_seek(m_player, target - 1);
     if (m_fluid.fluid_player_get_status(m_player) != FLUID_PLAYER_PLAYING) m_fluid.fluid_player_play(m_player);
+    m_chaseTick = static_cast<std::uint32_t>(target);
+}
+
+// The player takes a seek when the synth begins its next block, and silences
+// every note there: the held notes are struck once that block has begun.
+void MidiSource::Render(std::uint8_t* samples, std::uint64_t frames)
+{
+    if (m_chaseTick) {
+        const std::uint64_t intoBlock = m_synthFrames % kSynthBlockFrames;
+        const std::uint64_t throughSeekFrame = (intoBlock == 0 ? 0 : kSynthBlockFrames - intoBlock) + 1;
+        const std::uint64_t first = std::min(frames, throughSeekFrame);
+        RenderFrames(samples, first);
+        samples += first * kChannels * sizeof(std::int16_t);
+        frames -= first;
+        if (first == throughSeekFrame) {
+            StrikeHeldNotes(*m_chaseTick);
+            m_chaseTick.reset();
+        }
+    }
+    RenderFrames(samples, frames);
+}
+
+void MidiSource::RenderFrames(std::uint8_t* samples, std::uint64_t frames)
+{
+    if (frames == 0) return;
+    m_fluid.fluid_synth_write_s16(m_synth, static_cast<int>(frames), samples, 0, kChannels, samples, 1, kChannels);
+    m_synthFrames += frames;
+}
+
+void MidiSource::StrikeHeldNotes(std::uint32_t tick)
+{
+    for (const HeldNote& note : m_heldNotes.At(tick)) {
+        m_fluid.fluid_synth_noteon(m_synth, note.channel, note.key, note.velocity);
+        if (note.releasedUnderPedal) m_fluid.fluid_synth_noteoff(m_synth, note.channel, note.key);
+    }
 }
 
 bool MidiSource::StartPlayer()
@@ -249,7 +236,7 @@ void MidiSource::PushNextBlock(GstAppSrc* appsrc)
         gst_app_src_end_of_stream(appsrc);
         return;
     }
-    m_fluid.fluid_synth_write_s16(m_synth, static_cast<int>(frames), map.data, 0, kChannels, map.data, 1, kChannels);
+    Render(map.data, frames);
     gst_buffer_unmap(buffer, &map);
     const GstClockTime startNs = m_segmentStartNs + FramesToNanoseconds(m_framesSinceStart);
     m_framesSinceStart += frames;

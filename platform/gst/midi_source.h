@@ -3,6 +3,7 @@
 // player by its events alone, without synthesising what lies before the target.
 #pragma once
 
+#include "midi_held_notes.h"
 #include "midi_song.h"
 
 #include <fluidsynth/types.h>
@@ -21,7 +22,7 @@ namespace sonvara::gst {
 // The General MIDI soundfont every MIDI file plays with.
 inline constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// True when the file at `path` starts as a standard MIDI file.
+// True when the file at `path` starts as a MIDI file, bare or RIFF-wrapped.
 bool IsMidiFile(const std::string& path);
 
 struct FluidSynthApi;
@@ -41,7 +42,7 @@ public:
     void Attach(GstElement* appsrc);
 
 private:
-    MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song);
+    MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song, MidiHeldNotes heldNotes);
     bool StartSynth();
     bool StartPlayer();
 
@@ -52,19 +53,25 @@ private:
     void SeekTo(GstClockTime offsetNs);
     void PushNextBlock(GstAppSrc* appsrc);
     void ApplyPendingSeek();
+    void Render(std::uint8_t* samples, std::uint64_t frames);
+    void RenderFrames(std::uint8_t* samples, std::uint64_t frames);
+    void StrikeHeldNotes(std::uint32_t tick);
 
     const FluidSynthApi& m_fluid;
-    const std::vector<std::uint8_t> m_file;  // the player reads the file from here
+    const std::vector<std::uint8_t> m_file;  // the player's copy of the file, read by it from here
     const MidiSong m_song;
+    const MidiHeldNotes m_heldNotes;
     const GstClockTime m_lengthNs;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     fluid_player_t* m_player = nullptr;
 
-    std::mutex m_mutex;                       // guards what follows
-    GstClockTime m_segmentStartNs = 0;        // where the last seek put the stream
-    std::uint64_t m_framesSinceStart = 0;     // rendered since then
-    std::optional<std::uint32_t> m_seekTick;  // for the player before it renders again
+    std::mutex m_mutex;                        // guards what follows
+    GstClockTime m_segmentStartNs = 0;         // where the last seek put the stream
+    std::uint64_t m_framesSinceStart = 0;      // rendered since then
+    std::optional<std::uint32_t> m_seekTick;   // for the player before it renders again
+    std::optional<std::uint32_t> m_chaseTick;  // the player's seek whose held notes are still to strike
+    std::uint64_t m_synthFrames = 0;           // rendered by the synth in all, to tell where its blocks begin
 };
 
 }  // namespace sonvara::gst

@@ -3,34 +3,13 @@
 #include "midi_source.h"
 #include "sinks.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace sonvara::gst {
 namespace {
 
 // playbin hands this source to OnSourceSetup, which lets the MIDI source feed it.
 constexpr const char* kMidiSourceUri = "appsrc://";
-
-bool IsFromFactory(GstElement* element, const char* factoryName)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
-}
-
-// Runs on whichever thread adds the element; it touches only that element and
-// must not throw there, so an unreadable path counts as no soundfont. MIDI
-// inside other containers still reaches GStreamer's own synthesiser.
-void PinSoundFont(GstElement*, GstElement* element, gpointer)
-{
-    static const bool kSoundFontInstalled = [] {
-        std::error_code error;
-        return std::filesystem::exists(kSoundFontPath, error);
-    }();
-    if (kSoundFontInstalled && IsFromFactory(element, "fluiddec"))
-        g_object_set(element, "soundfont", kSoundFontPath, nullptr);
-}
 
 void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) { static_cast<MidiSource*>(midi)->Attach(source); }
 
@@ -48,7 +27,6 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
         g_signal_connect(pipeline, "source-setup", G_CALLBACK(OnSourceSetup), midi);
     } else {
         g_object_set(pipeline, "uri", uri.c_str(), nullptr);
-        g_signal_connect(pipeline, "element-setup", G_CALLBACK(PinSoundFont), nullptr);
     }
     const std::optional<Sinks> sinks = MakeSinks();
     if (!sinks) {

@@ -1,6 +1,7 @@
 #include "media_bytes.h"
 
 #include <fstream>
+#include <iterator>
 
 namespace sonvara::test_media {
 
@@ -28,6 +29,12 @@ bool WriteBytes(const std::string& path, const std::vector<char>& bytes)
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
+}
+
+std::vector<char> ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace sonvara::test_media

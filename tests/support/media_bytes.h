@@ -15,5 +15,7 @@ void AppendVariableLength(std::vector<char>& out, std::uint32_t value);
 void AppendText(std::vector<char>& out, std::string_view text);
 // Replaces the file at `path`; false when it could not be written whole.
 bool WriteBytes(const std::string& path, const std::vector<char>& bytes);
+// The whole file at `path`; empty when it cannot be read.
+std::vector<char> ReadBytes(const std::string& path);
 
 }  // namespace sonvara::test_media

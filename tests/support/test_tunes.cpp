@@ -78,7 +78,12 @@ std::vector<char> MidiTuneBytes(const MidiTune& tune)
     AppendBigEndian(file, 6, 4);
     AppendBigEndian(file, tune.format, 2);
     AppendBigEndian(file, static_cast<std::uint32_t>(tune.tracks.size()), 2);
-    AppendBigEndian(file, tune.ticksPerQuarter, 2);
+    if (tune.smpteFramesPerSecond) {
+        file.push_back(static_cast<char>(-static_cast<int>(tune.smpteFramesPerSecond)));
+        file.push_back(static_cast<char>(tune.ticksPerQuarter));
+    } else {
+        AppendBigEndian(file, tune.ticksPerQuarter, 2);
+    }
     for (const MidiTrack& track : tune.tracks) {
         const auto chunk = TrackChunk(track);
         file.insert(file.end(), chunk.begin(), chunk.end());

@@ -29,9 +29,10 @@ struct MidiTrack {
 };
 
 struct MidiTune {
-    std::uint16_t format = 1;  // 0 takes exactly one track
-    std::uint16_t ticksPerQuarter = 480;
+    std::uint16_t format = 1;             // 0 takes exactly one track
+    std::uint16_t ticksPerQuarter = 480;  // ticks per frame in SMPTE time
     std::vector<MidiTrack> tracks;
+    std::uint8_t smpteFramesPerSecond = 0;  // 24, 25, 29 (29.97, drop-frame) or 30; 0 for quarter notes
 };
 
 std::vector<char> MidiTuneBytes(const MidiTune& tune);

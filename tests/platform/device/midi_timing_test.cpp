@@ -1,14 +1,17 @@
 // MIDI files through the real device: their lengths follow the tempo map
 // exactly, whichever track holds it, and a seek sounds from its target.
-#include "mci_calls.h"
+#include "media_bytes.h"
+#include "midi_device.h"
 #include "midi_song.h"
 #include "sound_capture.h"
 #include "test_tunes.h"
 #include "winapi.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,70 +23,9 @@
 
 namespace {
 
-using namespace sonvara::test_support;
-
-namespace fs = std::filesystem;
+using namespace sonvara::midi_test;
 using namespace sonvara::test_media;
 using sonvara::gst::MidiSong;
-
-constexpr auto kPlayDeadline = std::chrono::seconds(10);
-constexpr auto kPollPeriod = std::chrono::milliseconds(5);
-constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
-
-std::span<const std::uint8_t> AsBytes(const std::vector<char>& bytes)
-{
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-}
-
-class OpenMidi {
-public:
-    explicit OpenMidi(const std::string& path)
-    {
-        MCI_OPEN_PARMSA block{};
-        block.lpstrElementName = path.c_str();
-        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
-        m_id = block.wDeviceID;
-    }
-    ~OpenMidi()
-    {
-        if (m_id) Simple(m_id, MCI_CLOSE);
-    }
-    OpenMidi(const OpenMidi&) = delete;
-    OpenMidi& operator=(const OpenMidi&) = delete;
-    MCIDEVICEID id() const { return m_id; }
-
-    // Plays on until the device stops by itself; false when it does not in time.
-    bool PlayToTheEnd() const
-    {
-        Simple(m_id, MCI_PLAY);
-        const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-        while (Status(m_id, MCI_STATUS_MODE) == MCI_MODE_PLAY) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(kPollPeriod);
-        }
-        return true;
-    }
-
-private:
-    MCIDEVICEID m_id = 0;
-};
-
-class MidiFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("sonvara-midi-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-
-    fs::path m_dir;
-};
 
 // ---- lengths from the tempo map ----------------------------------------------
 
@@ -120,6 +62,17 @@ const std::vector<TimingCase> kTimingCases{
     {"TheLaterTrackHoldsAtTheSameTick",
      {1, 480, {{0, 0, {{0, 960, 60}}, {{0, 500000}, {480, 1000000}}, 0}, {0, 0, {}, {{480, 250000}}, 480}}},
      750},
+    // SMPTE time: frames per second times ticks per frame, the tempo events ignored.
+    // 24 x 4 = 96 ticks a second: 150 ticks are 1562.5 ms.
+    {"Smpte24FramesPerSecond", {0, 4, {{0, 0, {{0, 150, 60}}, {{0, 250000}}, 0}}, 24}, 1562},
+    // 25 x 40 = 1000 ticks a second: 1500 ticks, the tempo change at 500 ignored.
+    {"Smpte25FramesPerSecond", {1, 40, {{0, 0, {{0, 1500, 60}}, {{500, 2000000}}, 0}}, 25}, 1500},
+    // 29.97 x 1 = 29.97 ticks a second: 100 ticks are 3336.67 ms.
+    {"Smpte2997FramesPerSecond", {0, 1, {{0, 0, {{0, 100, 60}}, {}, 0}}, 29}, 3336},
+    // 29.97 x 80 = 2397.6 ticks a second: 2000 ticks are 834.17 ms.
+    {"Smpte2997FramesPerSecondFine", {0, 80, {{0, 0, {{0, 2000, 60}}, {}, 0}}, 29}, 834},
+    // 30 x 10 = 300 ticks a second: 450 ticks in the second of two tracks.
+    {"Smpte30FramesPerSecond", {1, 10, {{0, 0, {{0, 300, 60}}, {}, 0}, {1, 40, {{150, 300, 64}}, {}, 0}}, 30}, 1500},
 };
 
 class MidiTiming : public MidiFiles, public ::testing::WithParamInterface<TimingCase> {};
@@ -146,6 +99,116 @@ TEST_P(MidiTiming, TheDeviceLengthIsTheTempoMapsAndPlayEndsExactlyThere)
 
 INSTANTIATE_TEST_SUITE_P(Tunes, MidiTiming, ::testing::ValuesIn(kTimingCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// The same tunes wrapped in RIFF "RMID" files play by the same path: the same length, the end exactly there.
+TEST_F(MidiFiles, RiffMidiPlaysLikeTheFileItWraps)
+{
+    for (const TimingCase& timing : {kTimingCases[0], kTimingCases[6]}) {
+        SCOPED_TRACE(timing.name);
+        const std::string path = PathOf(std::string(timing.name) + ".rmi");
+        ASSERT_TRUE(WriteRiffMidiTune(path, timing.tune));
+        OpenMidi device(path);
+        ASSERT_NE(device.id(), 0u);
+        EXPECT_EQ(Status(device.id(), MCI_STATUS_LENGTH), timing.lengthMs);
+        SeekTo(device.id(), timing.lengthMs - timing.lengthMs / 4);
+        ASSERT_TRUE(device.PlayToTheEnd());
+        EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), timing.lengthMs);
+    }
+}
+
+// ---- cut files ------------------------------------------------------------
+
+// One track at 120 beats per minute, 480 ticks a quarter: a program change,
+// then four quarter notes one after another, each struck and released.
+std::vector<char> FourQuarterNotes(bool endOfTrack)
+{
+    std::vector<char> events;
+    AppendText(events, std::string_view("\x00\xC0\x00", 3));
+    for (const std::string_view key : {"\x3C", "\x3E", "\x40", "\x41"}) {
+        AppendText(events, std::string("\x00\x90", 2) + std::string(key) + "\x64");
+        AppendText(events, std::string("\x83\x60\x80") + std::string(key) + "\x40");
+    }
+    if (endOfTrack) AppendText(events, std::string_view("\x00\xFF\x2F\x00", 4));
+    std::vector<char> file;
+    AppendText(file, std::string_view("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xE0MTrk", 18));
+    AppendBigEndian(file, static_cast<std::uint32_t>(events.size()), 4);
+    file.insert(file.end(), events.begin(), events.end());
+    return file;
+}
+
+constexpr std::size_t kFourNotesHeaderBytes = 22;
+constexpr std::size_t kQuarterNoteBytes = 9;  // its note-on and its note-off
+constexpr std::size_t kProgramChangeBytes = 3;
+
+struct CutCase {
+    const char* name;
+    std::vector<char> bytes;
+    std::uint32_t lengthMs;  // the last whole event's time, worked out by hand
+};
+
+std::vector<char> CutAt(std::vector<char> bytes, std::size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+// A cut track is read to the end of the file and ends at its last whole
+// event; so does a track without its end-of-track event.
+TEST_F(MidiFiles, ACutFilePlaysUpToItsCut)
+{
+    const std::size_t notes = kFourNotesHeaderBytes + kProgramChangeBytes;
+    const std::vector<CutCase> cases{
+        // Two notes whole, the third struck at 1000 ms, its release cut in the middle.
+        {"InsideANoteOff", CutAt(FourQuarterNotes(true), notes + 2 * kQuarterNoteBytes + 6), 1000},
+        // Three notes whole: the third released at 1500 ms.
+        {"BetweenEvents", CutAt(FourQuarterNotes(true), notes + 3 * kQuarterNoteBytes), 1500},
+        // Cut inside the end-of-track event: the last release at 2000 ms.
+        {"InsideTheEndOfTrack", CutAt(FourQuarterNotes(true), notes + 4 * kQuarterNoteBytes + 2), 2000},
+        {"NoEndOfTrackAndNoCut", FourQuarterNotes(false), 2000},
+    };
+    for (const CutCase& cut : cases) {
+        SCOPED_TRACE(cut.name);
+        const auto song = MidiSong::Read(AsBytes(cut.bytes));
+        ASSERT_TRUE(song);
+        EXPECT_EQ(song->LengthMs(), cut.lengthMs);
+        const std::string path = PathOf(std::string(cut.name) + ".mid");
+        ASSERT_TRUE(WriteBytes(path, cut.bytes));
+        OpenMidi device(path);
+        ASSERT_NE(device.id(), 0u);
+        EXPECT_EQ(Status(device.id(), MCI_STATUS_LENGTH), cut.lengthMs);
+        SeekTo(device.id(), cut.lengthMs - 300);
+        ASSERT_TRUE(device.PlayToTheEnd());
+        EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), cut.lengthMs);
+    }
+}
+
+// The head of a long tune opens and plays; a file cut before its first whole
+// event is still a damaged file.
+TEST_F(MidiFiles, TheHeadOfALongTuneOpensAndOnlyNoEventAtAllFails)
+{
+    const std::string whole = PathOf("rising.mid");
+    constexpr std::uint32_t kWholeMs = 3 * kRisingMidiStepMs;
+    ASSERT_TRUE(WriteRisingMidi(whole, kWholeMs));
+    std::vector<char> bytes = ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 3000u);
+    const std::string head = PathOf("head.mid");
+    ASSERT_TRUE(WriteBytes(head, CutAt(bytes, 3000)));
+    {
+        OpenMidi device(head);
+        ASSERT_NE(device.id(), 0u);
+        const DWORD length = Status(device.id(), MCI_STATUS_LENGTH);
+        EXPECT_GT(length, 0u);
+        EXPECT_LE(length, kWholeMs);
+        SeekTo(device.id(), length > 200 ? length - 200 : 0);
+        ASSERT_TRUE(device.PlayToTheEnd());
+        EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), length);
+    }
+    const std::string noEvent = PathOf("no-event.mid");
+    ASSERT_TRUE(WriteBytes(noEvent, CutAt(FourQuarterNotes(true), kFourNotesHeaderBytes + 2)));
+    EXPECT_FALSE(MidiSong::Read(AsBytes(ReadBytes(noEvent))));
+    OpenMidi device(noEvent);
+    EXPECT_EQ(device.id(), 0u);
+}
 
 // Each tick lasts far more than a microsecond here, so the first and the last
 // microsecond within it both lead back to it, across every change of tempo.
@@ -185,43 +248,104 @@ TEST(MidiSongTicks, FilesThePlayerCannotTimeAreRefused)
         std::vector<char> bytes;
     };
     const std::vector<Refused> refused{
-        {"SmpteDivision", withTrack(header(0, 1, 0xE728), endOfTrack)},
+        {"SmpteFramesPerSecondUnknown", withTrack(header(0, 1, 0xE628), endOfTrack)},
+        {"SmpteNoTicksPerFrame", withTrack(header(0, 1, 0xE700), endOfTrack)},
         {"ZeroDivision", withTrack(header(0, 1, 0), endOfTrack)},
         {"NoTrack", header(0, 0, 480)},
         {"HeaderCut", std::vector<char>{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0}},
         {"DataWithoutAnyStatus", withTrack(header(0, 1, 480), std::string("\x00\x3C\x40", 3) + endOfTrack)},
         {"SystemMessageWithoutLength", withTrack(header(0, 1, 480), std::string("\x00\xF8", 2) + endOfTrack)},
+        {"NoWholeEvent", withTrack(header(0, 1, 480), std::string("\x00\x90\x3C", 3))},
+        {"OnlyEmptyTracks", withTrack(withTrack(header(1, 2, 480), ""), "")},
     };
     for (const Refused& file : refused) EXPECT_FALSE(MidiSong::Read(AsBytes(file.bytes))) << file.name;
     EXPECT_TRUE(MidiSong::Read(AsBytes(withTrack(header(0, 1, 480), endOfTrack))));
 }
 
-// ---- where a seek sounds from -----------------------------------------------
+// ---- GStreamer's MIDI parser -------------------------------------------------
 
-class MidiSeekSound : public MidiFiles {
-protected:
-    // The sound the device renders after `action`, written as fast as it can.
-    std::vector<std::int16_t> Heard(const std::string& media, const std::function<void(MCIDEVICEID)>& action)
-    {
-        const std::string capture = PathOf("capture.raw");
-        fs::remove(capture);
-        const char* previous = std::getenv(kAudioSinkVariable);
-        const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-        setenv(kAudioSinkVariable, sonvara::e2e::CaptureConversion("filesink sync=false location=" + capture).c_str(),
-               1);
-        {
-            OpenMidi device(media);
-            EXPECT_NE(device.id(), 0u);
-            if (device.id()) {
-                action(device.id());
-                EXPECT_TRUE(device.PlayToTheEnd());
-            }
-        }
-        if (saved) setenv(kAudioSinkVariable, saved->c_str(), 1);
-        else unsetenv(kAudioSinkVariable);
-        return sonvara::e2e::ReadSamples(capture);
-    }
+// A parser for both of GStreamer's MIDI types, ranked above its own, that
+// counts how often a pipeline makes one: whatever would reach GStreamer's MIDI
+// parser reaches this one first.
+struct TrapParser {
+    GstElement element;
 };
+struct TrapParserClass {
+    GstElementClass elementClass;
+};
+
+std::atomic<int> g_trapsMade{0};
+GstStaticPadTemplate g_trapSink =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS("audio/midi; audio/riff-midi"));
+
+void InitTrapParserClass(gpointer klass, gpointer)
+{
+    gst_element_class_add_static_pad_template(GST_ELEMENT_CLASS(klass), &g_trapSink);
+    gst_element_class_set_static_metadata(GST_ELEMENT_CLASS(klass), "MIDI parser trap", "Codec/Demuxer/Audio",
+                                          "Counts the MIDI streams a pipeline would parse", "Sonvara tests");
+}
+
+void InitTrapParser(GTypeInstance* instance, gpointer)
+{
+    gst_element_add_pad(GST_ELEMENT(instance), gst_pad_new_from_static_template(&g_trapSink, "sink"));
+    ++g_trapsMade;
+}
+
+void RegisterTrapParser()
+{
+    gst_init(nullptr, nullptr);
+    const GType type = g_type_register_static_simple(GST_TYPE_ELEMENT, "SonvaraTrapParser", sizeof(TrapParserClass),
+                                                     InitTrapParserClass, sizeof(TrapParser), InitTrapParser,
+                                                     static_cast<GTypeFlags>(0));
+    ASSERT_TRUE(gst_element_register(nullptr, "sonvaratrapparser", GST_RANK_PRIMARY + 100, type));
+}
+
+// A pipeline of GStreamer's own left to find the type of `path`: true when it made a trap.
+bool GStreamerWouldParse(const std::string& path)
+{
+    const int before = g_trapsMade;
+    gchar* uri = gst_filename_to_uri(path.c_str(), nullptr);
+    GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
+    g_object_set(pipeline, "uri", uri, "audio-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
+    g_free(uri);
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    gst_element_get_state(pipeline, nullptr, nullptr, 5 * GST_SECOND);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return g_trapsMade > before;
+}
+
+TEST_F(MidiFiles, NoMidiFileReachesGStreamersMidiParser)
+{
+    RegisterTrapParser();
+    const MidiTune tune = kTimingCases[0].tune;
+    const std::string bare = PathOf("bare.mid");
+    const std::string riff = PathOf("wrapped.rmi");
+    const std::string smpte = PathOf("smpte.mid");
+    const std::string cut = PathOf("cut.mid");
+    const std::string riffWithoutData = PathOf("nodata.rmi");
+    ASSERT_TRUE(WriteMidiTune(bare, tune));
+    ASSERT_TRUE(WriteRiffMidiTune(riff, tune));
+    ASSERT_TRUE(WriteMidiTune(smpte, kTimingCases[7].tune));
+    std::vector<char> bytes = MidiTuneBytes(tune);
+    bytes.resize(bytes.size() - 10);
+    ASSERT_TRUE(WriteBytes(cut, bytes));
+    ASSERT_TRUE(WriteBytes(riffWithoutData, std::vector<char>{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'}));
+
+    ASSERT_TRUE(GStreamerWouldParse(bare)) << "the trap catches nothing";
+    ASSERT_TRUE(GStreamerWouldParse(riff)) << "the trap catches nothing";
+    const int trapsBefore = g_trapsMade;
+    for (const std::string& path : {bare, riff, smpte, cut}) {
+        OpenMidi device(path);
+        EXPECT_NE(device.id(), 0u) << path;
+        EXPECT_TRUE(device.PlayToTheEnd()) << path;
+    }
+    OpenMidi refused(riffWithoutData);
+    EXPECT_EQ(refused.id(), 0u);
+    EXPECT_EQ(g_trapsMade, trapsBefore);
+}
+
+// ---- where a seek sounds from -----------------------------------------------
 
 constexpr std::uint32_t kRisingTuneMs = 2 * kRisingMidiStepMs + 5000;
 constexpr std::uint32_t kListenMs = 300;
@@ -257,10 +381,9 @@ TEST_F(MidiSeekSound, PlaysFromTheTargetWithTheNoteStartingThere)
 constexpr std::uint32_t kDenseTuneMs = 300000;
 constexpr auto kSlowSeekDeadline = std::chrono::seconds(90);
 
-// RIFF-wrapped MIDI still goes through GStreamer's own parser, which
-// synthesises everything before a seek's target: late targets take longer than
-// the device waits. The device answers each target at once, keeps its
-// pipeline, and plays on from the latest target once the pipeline is done.
+// Targets sent one after another while a dense RIFF-wrapped tune plays: the
+// device answers each at once, keeps its pipeline, and plays on from the
+// latest target.
 TEST_F(MidiFiles, ASeekThatOutlastsItsWaitKeepsThePipelineAndTheLatestTarget)
 {
     const std::string path = PathOf("dense.rmi");

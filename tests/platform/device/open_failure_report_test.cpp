@@ -142,7 +142,7 @@ std::string CutCopy(MediaKind kind, std::size_t bytes, const char* name)
     return name;
 }
 
-// A MIDI header chunk that claims more bytes than the file holds.
+// A MIDI header chunk that claims more bytes than the file holds: no reader can tell where its tracks begin.
 std::string MidiWithAnOverlongChunk()
 {
     std::string bytes = ReadAll(Media().Clean(MediaKind::Midi));
