@@ -21,6 +21,8 @@ PACKAGES=(
   gstreamer1.0-plugins-ugly
   gstreamer1.0-alsa gstreamer1.0-pulseaudio
   timgm6mb-soundfont
+  # real General MIDI tunes made elsewhere, for the MIDI corpus test
+  openttd-openmsx
   # the Windows-metric dialog font, a scalable face of its proportions for
   # scaled displays, and a common fallback
   fonts-wine fonts-liberation2 fonts-dejavu-core
