@@ -20,6 +20,15 @@ constexpr int kChannels = 2;
 constexpr std::uint64_t kFramesPerBlock = 1024;  // about 23 ms
 constexpr int kSynthBlockFrames = 64;            // what the synth renders between two calls of its player
 constexpr std::uint64_t kNanosecondsPerMicrosecond = 1000;
+// Voices cost memory whether they sound or not: a tune starts with few and
+// gets more while it plays, before it could run short. Over Debian's
+// openttd-openmsx tunes, at most 26 voices start within kVoiceCheckFrames and
+// none sounds more than 133 at once.
+constexpr int kFirstPolyphony = 64;
+constexpr int kPolyphonyStep = 64;
+constexpr int kLargestPolyphony = 256;
+constexpr int kVoiceHeadroom = 40;
+constexpr std::uint64_t kVoiceCheckFrames = 256;
 constexpr const char* kSampleCaps = "audio/x-raw,format=S16LE,layout=interleaved,rate=44100,channels=2";
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::string& path)
@@ -106,6 +115,7 @@ bool MidiSource::StartSynth()
     m_fluid.fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     m_fluid.fluid_settings_setstr(m_settings, "player.timing-source", "sample");
     m_fluid.fluid_settings_setnum(m_settings, "synth.sample-rate", kSampleRateHz);
+    m_fluid.fluid_settings_setint(m_settings, "synth.polyphony", kFirstPolyphony);
     m_synth = m_fluid.new_fluid_synth(m_settings);
     if (!m_synth) return false;
     if (SoundFontInstalled()) m_fluid.fluid_synth_sfload(m_synth, kSoundFontPath, 1);
@@ -191,9 +201,23 @@ void MidiSource::Render(std::uint8_t* samples, std::uint64_t frames)
 
 void MidiSource::RenderFrames(std::uint8_t* samples, std::uint64_t frames)
 {
-    if (frames == 0) return;
-    m_fluid.fluid_synth_write_s16(m_synth, static_cast<int>(frames), samples, 0, kChannels, samples, 1, kChannels);
-    m_synthFrames += frames;
+    while (frames > 0) {
+        const std::uint64_t chunk = std::min(frames, kVoiceCheckFrames);
+        m_fluid.fluid_synth_write_s16(m_synth, static_cast<int>(chunk), samples, 0, kChannels, samples, 1, kChannels);
+        m_synthFrames += chunk;
+        samples += chunk * kChannels * sizeof(std::int16_t);
+        frames -= chunk;
+        AddVoicesWhenFew();
+    }
+}
+
+void MidiSource::AddVoicesWhenFew()
+{
+    const int polyphony = m_fluid.fluid_synth_get_polyphony(m_synth);
+    if (polyphony >= kLargestPolyphony ||
+        m_fluid.fluid_synth_get_active_voice_count(m_synth) + kVoiceHeadroom <= polyphony)
+        return;
+    m_fluid.fluid_synth_set_polyphony(m_synth, std::min(polyphony + kPolyphonyStep, kLargestPolyphony));
 }
 
 void MidiSource::StrikeHeldNotes(std::uint32_t tick)

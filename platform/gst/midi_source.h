@@ -56,6 +56,7 @@ private:
     void Render(std::uint8_t* samples, std::uint64_t frames);
     void RenderFrames(std::uint8_t* samples, std::uint64_t frames);
     void StrikeHeldNotes(std::uint32_t tick);
+    void AddVoicesWhenFew();
 
     const FluidSynthApi& m_fluid;
     const std::vector<std::uint8_t> m_file;  // the player's copy of the file, read by it from here
