@@ -7,6 +7,7 @@
 #include "dialog_centring.h"
 #include "framework.h"
 #include "help_key.h"
+#include "media_keys.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam
             DetachEndedWindow(*wnd);
         }
         return CallOriginalProcedure(original, hWnd, message, wParam, lParam);
+    }
+    if (message == WM_APPCOMMAND && PressButtonForMediaKey(hWnd, lParam)) {
+        return TRUE;
     }
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
     if (wnd == nullptr) {

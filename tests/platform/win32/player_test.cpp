@@ -13,6 +13,7 @@
 
 #include "dialog/media_player_dlg.h"
 #include "modal_script.h"
+#include "player_harness.h"
 #include "resource.h"
 
 namespace {
@@ -145,14 +146,16 @@ std::string ProgramPath()
     return path.front() == '\\' ? "Z:" + path : path;
 }
 
-// A short silent wave file: the device opens it without any sound output.
-void WriteSilentWave(const std::string& path)
+constexpr DWORD kShortWaveMs = 200;
+
+// A silent wave file: the device opens it without any sound output.
+void WriteSilentWave(const std::string& path, DWORD lengthMs = kShortWaveMs)
 {
     constexpr DWORD kSampleRate = 8000;
-    constexpr DWORD kDataBytes = kSampleRate / 5;
+    const DWORD dataBytes = kSampleRate * lengthMs / 1000;
     struct Header {
         char riff[4] = {'R', 'I', 'F', 'F'};
-        DWORD riffSize = 36 + kDataBytes;
+        DWORD riffSize = 0;
         char wave[4] = {'W', 'A', 'V', 'E'};
         char fmt[4] = {'f', 'm', 't', ' '};
         DWORD fmtSize = 16;
@@ -163,11 +166,13 @@ void WriteSilentWave(const std::string& path)
         WORD blockAlign = 1;
         WORD bitsPerSample = 8;
         char data[4] = {'d', 'a', 't', 'a'};
-        DWORD dataSize = kDataBytes;
+        DWORD dataSize = 0;
     } header;
+    header.riffSize = 36 + dataBytes;
+    header.dataSize = dataBytes;
     static_assert(sizeof(Header) == 44);
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    bytes.append(kDataBytes, static_cast<char>(0x80));
+    bytes.append(dataBytes, static_cast<char>(0x80));
     HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
     DWORD written = 0;
@@ -364,6 +369,76 @@ PlayerAction OpenTypedName(const std::string& name)
         EXPECT_TRUE(PollFor([&] { return !::IsWindow(search.found) || !::IsWindowVisible(search.found); }))
             << "the open-file dialog stayed";
     };
+}
+
+// ---- Media keys ---------------------------------------------------------------------
+
+struct MediaKeyCase {
+    const char* name;
+    short appCommand;
+    DWORD modeAfter;
+};
+
+DWORD ModeOf(sonvara::test::PlayerUnderTest& player)
+{
+    MCI_STATUS_PARMS status{};
+    status.dwItem = MCI_STATUS_MODE;
+    ::mciSendCommandA(player.m_wDeviceID, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&status));
+    return static_cast<DWORD>(status.dwReturn);
+}
+
+// A key as the system delivers it: to the focused control, whose default
+// handling hands it on to the dialog.
+void PostMediaKey(short appCommand)
+{
+    HWND focus = ::GetFocus();
+    ::PostMessageA(focus, WM_APPCOMMAND, reinterpret_cast<WPARAM>(focus),
+                   MAKELPARAM(0, static_cast<WORD>(appCommand | FAPPCOMMAND_KEY)));
+}
+
+// The player starts playing a long medium; each key in turn presses the
+// button a user would: Play plays, Pause and Stop stop, play/pause does
+// whichever fits, and other keys press nothing.
+TEST(Win32Player, MediaKeysPressTheButtons)
+{
+    const MediaKeyCase keys[] = {
+        {"PlayPauseWhilePlayingStops", APPCOMMAND_MEDIA_PLAY_PAUSE, MCI_MODE_STOP},
+        {"PlayPauseWhileStoppedPlays", APPCOMMAND_MEDIA_PLAY_PAUSE, MCI_MODE_PLAY},
+        {"PauseStops", APPCOMMAND_MEDIA_PAUSE, MCI_MODE_STOP},
+        {"PlayPlays", APPCOMMAND_MEDIA_PLAY, MCI_MODE_PLAY},
+        {"StopStops", APPCOMMAND_MEDIA_STOP, MCI_MODE_STOP},
+        {"OtherKeysPressNothing", APPCOMMAND_MEDIA_NEXTTRACK, MCI_MODE_STOP},
+    };
+    constexpr DWORD kLongWaveMs = 60000;
+    char temporary[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temporary);
+    const std::string wave = std::string(temporary) + "sonvara-media-keys.wav";
+    WriteSilentWave(wave, kLongWaveMs);
+
+    std::vector<DWORD> modes;
+    DWORD modeAtStart = 0;
+    std::size_t next = 0;
+    // The key's message, the click it posts, then the look: each a turn of the queue.
+    sonvara::test::PlayerUnderTest::Step pressNext = [&](sonvara::test::PlayerUnderTest& player) {
+        if (next == 0) {
+            modeAtStart = ModeOf(player);
+        } else {
+            modes.push_back(ModeOf(player));
+        }
+        if (next == std::size(keys)) {
+            return;
+        }
+        PostMediaKey(keys[next++].appCommand);
+        player.Later([&](sonvara::test::PlayerUnderTest& again) { again.Later(pressNext); });
+    };
+    sonvara::test::RunPlayer(wave, pressNext);
+    ::DeleteFileA(wave.c_str());
+
+    EXPECT_EQ(modeAtStart, static_cast<DWORD>(MCI_MODE_PLAY));
+    ASSERT_EQ(modes.size(), std::size(keys));
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        EXPECT_EQ(modes[i], keys[i].modeAfter) << keys[i].name;
+    }
 }
 
 struct TailCase {
