@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "dialog_centring.h"
+#include "display_required.h"
 #include "framework.h"
 #include "help_key.h"
 #include "media_keys.h"
@@ -39,6 +40,23 @@ BOOL CALLBACK DetachChild(HWND child, LPARAM /*unused*/)
     return TRUE;
 }
 
+bool IsMainWindow(HWND hWnd)
+{
+    const CWinApp* app = AfxGetApp();
+    return app != nullptr && app->m_pMainWnd != nullptr && app->m_pMainWnd->m_hWnd == hWnd;
+}
+
+// The messages after which the player's device may play, or no longer: its
+// commands, its timer's ticks and its slider.
+void FollowTheDeviceAfter(UINT message)
+{
+    if (message == WM_COMMAND || message == WM_TIMER || message == WM_HSCROLL) {
+        KeepDisplayOnWhileVideoPlays();
+    } else if (message == WM_DESTROY) {
+        LetDisplaySleep();
+    }
+}
+
 LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const WNDPROC original = OriginalProcedure(hWnd);
@@ -52,7 +70,8 @@ LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam
         }
         return CallOriginalProcedure(original, hWnd, message, wParam, lParam);
     }
-    if (message == WM_APPCOMMAND && PressButtonForMediaKey(hWnd, lParam)) {
+    const bool isMainWindow = IsMainWindow(hWnd);
+    if (isMainWindow && message == WM_APPCOMMAND && PressButtonForMediaKey(hWnd, lParam)) {
         return TRUE;
     }
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
@@ -60,6 +79,9 @@ LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam
         return CallOriginalProcedure(original, hWnd, message, wParam, lParam);
     }
     const LRESULT result = AfxCallWndProc(wnd, hWnd, message, wParam, lParam);
+    if (isMainWindow) {
+        FollowTheDeviceAfter(message);
+    }
     if (message == WM_DESTROY) {
         // Control objects attached to the dialog's items let go of them while
         // the items still exist.
@@ -112,6 +134,9 @@ INT_PTR CALLBACK ModalDialogProcedure(HWND hWnd, UINT message, WPARAM /*wParam*/
     RECT before{};
     ::GetWindowRect(hWnd, &before);
     const BOOL result = dialog->OnInitDialog();
+    if (IsMainWindow(hWnd)) {
+        KeepDisplayOnWhileVideoPlays();
+    }
     RECT after{};
     ::GetWindowRect(hWnd, &after);
     if (start->centreWhenUnplaced && !::IsWindowVisible(hWnd) && SameOrigin(before, after)) {

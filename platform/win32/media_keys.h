@@ -4,6 +4,6 @@
 
 #include "winapi.h"
 
-// True when `hWnd` is the application's main window and `appCommand` (the
-// message's lParam) is a media key it pressed a button for.
+// For the player's dialog `hWnd`: true when `appCommand` (WM_APPCOMMAND's
+// lParam) is a media key that a button was pressed for.
 bool PressButtonForMediaKey(HWND hWnd, LPARAM appCommand);

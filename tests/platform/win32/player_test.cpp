@@ -441,6 +441,104 @@ TEST(Win32Player, MediaKeysPressTheButtons)
     }
 }
 
+// ---- The display while a video plays ---------------------------------------------
+
+// The media of the device contract, made by the Linux build: the file of a
+// kind (its manifest's first word, "AVI", "WAV", ...) or empty when absent.
+std::string TestMedium(const std::string& kind)
+{
+    char directory[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableA("SONVARA_TEST_MEDIA_DIR", directory, sizeof directory);
+    if (length == 0 || length >= sizeof directory) {
+        return {};
+    }
+    std::ifstream manifest(std::string(directory) + "\\manifest.txt");
+    for (std::string line; std::getline(manifest, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        std::string file;
+        if (fields >> name >> file && name == kind) {
+            return std::string(directory) + "\\" + file;
+        }
+    }
+    return {};
+}
+
+// Read without changing it: the state a call replaces is the one it returns.
+bool DisplayRequired()
+{
+    const EXECUTION_STATE state = ::SetThreadExecutionState(ES_CONTINUOUS);
+    ::SetThreadExecutionState(state);
+    return (state & ES_CONTINUOUS) != 0 && (state & ES_DISPLAY_REQUIRED) != 0;
+}
+
+void Press(const CDialog& dialog, int id)
+{
+    ::PostMessageA(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog.m_hWnd, id)));
+}
+
+TEST(Win32Player, TheDisplayStaysOnWhileAVideoPlays)
+{
+    const std::string video = TestMedium("AVI");
+    if (video.empty()) {
+        GTEST_SKIP() << "no test media: SONVARA_TEST_MEDIA_DIR names the Linux build's";
+    }
+    CMediaPlayerDlg dialog;
+    dialog.m_strFile = video.c_str();
+    ModalScript script;
+    script.Then("playing, the display on", [] { return DisplayRequired(); })
+        .Do("press Stop", [&] { Press(dialog, IDC_STOP); })
+        .Then("stopped, the display may sleep", [] { return !DisplayRequired(); })
+        .Do("press Play", [&] { Press(dialog, IDC_PLAY); })
+        .Then("playing again, the display on", [] { return DisplayRequired(); })
+        .Do("clear Cycle", [&] { ::SendMessageA(::GetDlgItem(dialog.m_hWnd, IDC_CYCLE), BM_CLICK, 0, 0); })
+        .Then("at the end, the display may sleep", [] { return !DisplayRequired(); })
+        .Do("press Replay", [&] { Press(dialog, IDC_REPLAY); })
+        .Then("playing from the start, the display on", [] { return DisplayRequired(); })
+        .Do("close", [&] { ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0); })
+        .Then("dialog ended", [&] { return dialog.m_hWnd == nullptr; });
+    AfxGetApp()->m_pMainWnd = &dialog;
+    script.Run([&] { dialog.DoModal(); });
+
+    ASSERT_TRUE(script.Completed()) << script.Pending();
+    EXPECT_FALSE(DisplayRequired()) << "closed while playing, the display stayed on";
+}
+
+TEST(Win32Player, SoundAloneLetsTheDisplaySleep)
+{
+    const std::string sound = TestMedium("WAV");
+    if (sound.empty()) {
+        GTEST_SKIP() << "no test media: SONVARA_TEST_MEDIA_DIR names the Linux build's";
+    }
+    constexpr DWORD kWatchMs = 1500;
+    CMediaPlayerDlg dialog;
+    dialog.m_strFile = sound.c_str();
+    bool required = false;
+    DWORD watchEnd = 0;
+    std::string title;
+    ModalScript script;
+    script.Then("dialog shown", [&] { return Shown(dialog); })
+        .Do("watch",
+            [&] {
+                title = WindowText(::GetDlgItem(dialog.m_hWnd, IDC_TITLE));
+                watchEnd = ::GetTickCount() + kWatchMs;
+            })
+        .Then("past a tick of the timer",
+              [&] {
+                  required = required || DisplayRequired();
+                  return static_cast<LONG>(::GetTickCount() - watchEnd) >= 0;
+              })
+        .Do("close", [&] { ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0); })
+        .Then("dialog ended", [&] { return dialog.m_hWnd == nullptr; });
+    AfxGetApp()->m_pMainWnd = &dialog;
+    script.Run([&] { dialog.DoModal(); });
+
+    ASSERT_TRUE(script.Completed()) << script.Pending();
+    EXPECT_NE(title, "No title") << sound << " did not open";
+    EXPECT_FALSE(required) << "a wave kept the display on";
+}
+
 struct TailCase {
     const char* name;
     const char* arguments;  // after the quoted program name
