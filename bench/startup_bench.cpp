@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kBareDialogName = "sonvara_bare_dialog";
 constexpr const char* kDialogTitle = "Sonvara";
 constexpr int kCaptureFd = 3;
+constexpr int kDisplayAttempts = 5;
 
 double MsSince(Clock::time_point start, Clock::time_point end)
 {
@@ -425,21 +427,23 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    VirtualDisplay virtualDisplay;
-    if (virtualDisplay.Name().empty()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
+    // Xvfb picks a display number that another server starting at the same
+    // moment may take too; a display that cannot be opened is tried again.
+    std::unique_ptr<VirtualDisplay> virtualDisplay;
+    ::Display* connection = nullptr;
+    for (int attempt = 0; attempt < kDisplayAttempts && !connection; ++attempt) {
+        virtualDisplay = std::make_unique<VirtualDisplay>();
+        if (!virtualDisplay->Name().empty()) connection = XOpenDisplay(virtualDisplay->Name().c_str());
+    }
+    if (!connection) {
+        std::fprintf(stderr, "no virtual display could be opened\n");
         return 1;
     }
-    ::setenv("DISPLAY", virtualDisplay.Name().c_str(), 1);
+    ::setenv("DISPLAY", virtualDisplay->Name().c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv(kAudioSinkVariable, kCaptureSink, 1);
     ::unsetenv("SONVARA_VIDEO_SINK");
-    ::Display* connection = XOpenDisplay(nullptr);
-    if (!connection) {
-        std::fprintf(stderr, "cannot open %s\n", virtualDisplay.Name().c_str());
-        return 1;
-    }
     XWatch display(connection);
 
     std::vector<Program> programs{{"sonvara", PlayerArguments, player, true}};

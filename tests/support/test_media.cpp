@@ -6,7 +6,9 @@
 #include <gst/gst.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,29 @@ constexpr std::string_view kCbrMp3Kind = "MP3_CBR";
 constexpr std::string_view kCbrMp3FileName = "cbr.mp3";
 constexpr std::string_view kCbrMp3Pipeline =
     "{audio} ! lamemp3enc target=bitrate cbr=true bitrate=128 ! filesink name=sink";
+
+// WAV files as sound editors, old games and other systems write them, which
+// GStreamer's own parser does not read as they stand.
+enum class WaveSampling { Unsigned8, MuLaw, Signed24, Float64, Signed16 };
+struct WaveVariant {
+    std::string_view kind;
+    std::string_view fileName;
+    WaveSampling sampling;
+    std::uint16_t channels;
+    std::uint32_t rateHz;
+    bool bigEndian;   // RIFX
+    bool extensible;  // WAVE_FORMAT_EXTENSIBLE with a channel mask
+};
+constexpr std::array kWaveVariants{
+    // 8-bit mono at 11025 Hz: 16537 bytes in 1.5 s, an odd-sized data chunk that ends in its pad
+    // byte, as in Debian's game data.
+    WaveVariant{"WAV_U8_ODD", "u8-odd.wav", WaveSampling::Unsigned8, 1, 11025, false, false},
+    WaveVariant{"WAV_MULAW", "mulaw.wav", WaveSampling::MuLaw, 1, 8000, false, false},
+    // Three channels of 24 bits: 9 bytes a frame, an odd-sized chunk too.
+    WaveVariant{"WAV_S24_3CH", "s24-3ch.wav", WaveSampling::Signed24, 3, 22050, false, true},
+    WaveVariant{"WAV_F64", "f64.wav", WaveSampling::Float64, 1, 22050, false, false},
+    WaveVariant{"WAV_RIFX", "rifx.wav", WaveSampling::Signed16, 1, 22050, true, false},
+};
 
 constexpr std::array kAllKinds{MediaKind::Wav,  MediaKind::Midi, MediaKind::Avi,  MediaKind::Mpg,
                                MediaKind::Mpeg, MediaKind::Ogg,  MediaKind::Flac, MediaKind::Mp3};
@@ -163,6 +188,8 @@ bool WriteManifest(const std::filesystem::path& directory)
         manifest << file.kind << ' ' << file.fileName << ' ' << file.lengthMs << '\n';
     manifest << kSilentAviKind << ' ' << kSilentAviFileName << ' ' << kTestMediaLengthMs << '\n';
     manifest << kCbrMp3Kind << ' ' << kCbrMp3FileName << ' ' << kTestMediaLengthMs << '\n';
+    for (const WaveVariant& variant : kWaveVariants)
+        manifest << variant.kind << ' ' << variant.fileName << ' ' << kTestMediaLengthMs << '\n';
     return static_cast<bool>(manifest);
 }
 
@@ -236,6 +263,116 @@ bool WriteWav(const std::string& path, std::uint32_t lengthMs)
 
 bool WriteMidi(const std::string& path) { return WriteBytes(path, MidiNoteTrack()); }
 
+namespace {
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatFloat = 3;
+constexpr std::uint16_t kFormatMuLaw = 7;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+constexpr std::uint32_t kFrontLeftRightCentre = 0x7;
+// The second part of the KSDATAFORMAT_SUBTYPE GUIDs, after the format tag.
+constexpr std::string_view kSubtypeGuidTail{"\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14};
+
+std::uint16_t BytesPerSample(WaveSampling sampling)
+{
+    switch (sampling) {
+    case WaveSampling::Unsigned8:
+    case WaveSampling::MuLaw: return 1;
+    case WaveSampling::Signed16: return 2;
+    case WaveSampling::Signed24: return 3;
+    case WaveSampling::Float64: return 8;
+    }
+    return 0;
+}
+
+std::uint16_t FormatTag(WaveSampling sampling)
+{
+    if (sampling == WaveSampling::MuLaw) return kFormatMuLaw;
+    if (sampling == WaveSampling::Float64) return kFormatFloat;
+    return kFormatPcm;
+}
+
+// G.711 mu-law of a 16-bit sample.
+std::uint8_t MuLaw(std::int16_t sample)
+{
+    constexpr int kBias = 0x84;
+    constexpr int kClip = 32635;
+    const bool negative = sample < 0;
+    int magnitude = std::min(negative ? -static_cast<int>(sample) : static_cast<int>(sample), kClip) + kBias;
+    int exponent = 7;
+    for (int mask = 0x4000; exponent > 0 && !(magnitude & mask); mask >>= 1) --exponent;
+    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
+    return static_cast<std::uint8_t>(~((negative ? 0x80 : 0) | (exponent << 4) | mantissa));
+}
+
+void AppendSample(std::vector<char>& out, const WaveVariant& variant, double value)
+{
+    const auto number = [&](std::uint64_t bits, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (variant.bigEndian ? bytes - 1 - i : i);
+            out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+        }
+    };
+    switch (variant.sampling) {
+    case WaveSampling::Unsigned8: number(static_cast<std::uint64_t>(128 + std::lround(value * 100)), 1); break;
+    case WaveSampling::MuLaw: number(MuLaw(static_cast<std::int16_t>(std::lround(value * kToneAmplitude))), 1); break;
+    case WaveSampling::Signed16:
+        number(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(value * kToneAmplitude))), 2);
+        break;
+    case WaveSampling::Signed24:
+        number(static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(value * kToneAmplitude * 256))), 3);
+        break;
+    case WaveSampling::Float64: number(std::bit_cast<std::uint64_t>(value * kToneAmplitude / 32768.0), 8); break;
+    }
+}
+
+bool WriteWaveVariant(const WaveVariant& variant, const std::string& path)
+{
+    const auto append = [&](std::vector<char>& out, std::uint32_t value, int bytes) {
+        if (variant.bigEndian) AppendBigEndian(out, value, bytes);
+        else AppendLittleEndian(out, value, bytes);
+    };
+    const std::uint16_t sampleBytes = BytesPerSample(variant.sampling);
+    const auto blockAlign = static_cast<std::uint16_t>(sampleBytes * variant.channels);
+    const auto frames = static_cast<std::uint32_t>(std::uint64_t{variant.rateHz} * kTestMediaLengthMs / 1000);
+    std::vector<char> data;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const double value = std::sin(2.0 * std::numbers::pi * kToneHz * i / variant.rateHz);
+        for (std::uint16_t channel = 0; channel < variant.channels; ++channel) AppendSample(data, variant, value);
+    }
+    std::vector<char> format;
+    append(format, variant.extensible ? kFormatExtensible : FormatTag(variant.sampling), 2);
+    append(format, variant.channels, 2);
+    append(format, variant.rateHz, 4);
+    append(format, variant.rateHz * blockAlign, 4);
+    append(format, blockAlign, 2);
+    append(format, sampleBytes * 8u, 2);
+    if (variant.extensible) {
+        append(format, 22, 2);
+        append(format, sampleBytes * 8u, 2);
+        append(format, kFrontLeftRightCentre, 4);
+        append(format, FormatTag(variant.sampling), 2);
+        AppendText(format, kSubtypeGuidTail);
+    } else if (FormatTag(variant.sampling) != kFormatPcm) {
+        append(format, 0, 2);
+    }
+    const auto dataBytes = static_cast<std::uint32_t>(data.size());
+    const std::uint32_t padBytes = dataBytes & 1;
+    std::vector<char> file;
+    AppendText(file, variant.bigEndian ? "RIFX" : "RIFF");
+    append(file, 4 + 8 + static_cast<std::uint32_t>(format.size()) + 8 + dataBytes + padBytes, 4);
+    AppendText(file, "WAVEfmt ");
+    append(file, static_cast<std::uint32_t>(format.size()), 4);
+    file.insert(file.end(), format.begin(), format.end());
+    AppendText(file, "data");
+    append(file, dataBytes, 4);
+    file.insert(file.end(), data.begin(), data.end());
+    if (padBytes) file.push_back(0);
+    return WriteBytes(path, file);
+}
+
+}  // namespace
+
 bool WriteMedia(MediaKind kind, const std::string& path)
 {
     switch (kind) {
@@ -263,6 +400,8 @@ bool WriteTestMediaSet(const std::string& directory)
         allWritten = RunEncodingPipeline(MpegStreamsPipeline(file), (dir / file.fileName).string()) && allWritten;
     allWritten = RunEncodingPipeline(kSilentAviPipeline, (dir / kSilentAviFileName).string()) && allWritten;
     allWritten = RunEncodingPipeline(kCbrMp3Pipeline, (dir / kCbrMp3FileName).string()) && allWritten;
+    for (const WaveVariant& variant : kWaveVariants)
+        allWritten = WriteWaveVariant(variant, (dir / variant.fileName).string()) && allWritten;
     return WriteManifest(dir) && MakeFifo(dir / "fifo.wav") && allWritten;
 }
 

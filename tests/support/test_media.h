@@ -29,7 +29,9 @@ bool WriteMedia(MediaKind kind, const std::string& path);
 // Writes every kind, MPEG program streams of both common muxers (named in the
 // manifest as MPEG_LAVF, MPEG_LAVF_OFFSET, MPEG_PS_OFFSET and the 30 s MPEG_LONG),
 // an AVI without sound (AVI_SILENT), a constant-bitrate MP3 without a frame-count
-// header (MP3_CBR) and the manifest into `directory` (created if missing);
+// header (MP3_CBR), WAV files that GStreamer's parser does not read as they
+// stand (WAV_U8_ODD, WAV_MULAW, WAV_S24_3CH, WAV_F64, WAV_RIFX) and the
+// manifest into `directory` (created if missing);
 // on POSIX also "fifo.wav", a named pipe for the tests of bad input.
 bool WriteTestMediaSet(const std::string& directory);
 

@@ -547,9 +547,28 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering)
               kPromptFailure);
 }
 
-const std::vector<std::string> kAllKinds{"WAV",  "MIDI",           "AVI",       "MPG",
-                                         "MPEG", "MPEG_PS_OFFSET", "MPEG_LAVF", "MPEG_LAVF_OFFSET",
-                                         "OGG",  "FLAC",           "MP3",       "MP3_CBR"};
+const std::vector<std::string> kAllKinds{
+    "WAV",
+    "MIDI",
+    "AVI",
+    "MPG",
+    "MPEG",
+    "MPEG_PS_OFFSET",
+    "MPEG_LAVF",
+    "MPEG_LAVF_OFFSET",
+    "OGG",
+    "FLAC",
+    "MP3",
+    "MP3_CBR",
+#ifndef _WIN32
+    // WAV files that our device repairs for GStreamer's parser; Wine's wave device reads only plain PCM.
+    "WAV_U8_ODD",
+    "WAV_MULAW",
+    "WAV_S24_3CH",
+    "WAV_F64",
+    "WAV_RIFX",
+#endif
+};
 INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
                          [](const auto& test) { return test.param; });
 
