@@ -68,6 +68,12 @@ public:
         }
     }
 
+    bool HasCallsWaiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return !m_calls.empty();
+    }
+
     // Wakes the UI thread to look at its condition again.
     void Notify()
     {
@@ -164,6 +170,8 @@ EarlyOpenResult TakeEarlyOpen(const char* path)
     if (path && early->path == path) return result;
     return {};
 }
+
+bool EarlyOpenWaitsForUiThread() { return Current() && Current()->host->HasCallsWaiting(); }
 
 }  // namespace sonvara::gst
 

@@ -21,4 +21,8 @@ struct EarlyOpenResult {
 // one (the early device, if any, is dropped). Only the first call can take one.
 EarlyOpenResult TakeEarlyOpen(const char* path);
 
+// UI thread: whether the early open waits for the UI thread to run a call it
+// handed over, such as the making of its video window.
+bool EarlyOpenWaitsForUiThread();
+
 }  // namespace sonvara::gst

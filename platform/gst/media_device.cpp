@@ -190,9 +190,11 @@ bool MediaDevice::WaitForAsyncDone(GstClockTime timeoutNs)
 
 bool MediaDevice::WaitFor(const bool& done, GstClockTime timeoutNs)
 {
-    const GstClockTime deadline = gst_util_get_timestamp() + timeoutNs;
+    const GstClockTime startNs = gst_util_get_timestamp();
+    const GstClockTime uiWaitBeforeNs = m_uiWaitNs;
     while (m_pipeline && !done) {
         const GstClockTime now = gst_util_get_timestamp();
+        const GstClockTime deadline = startNs + timeoutNs + (m_uiWaitNs - uiWaitBeforeNs);
         if (now >= deadline) return false;
         GstBus* bus = gst_element_get_bus(m_pipeline);
         GstMessage* message = gst_bus_timed_pop(bus, deadline - now);
@@ -216,9 +218,19 @@ void MediaDevice::DrainBus()
     }
 }
 
+// The window layer may run the request on the UI thread, however late that
+// comes: the time it takes is no part of any bound of the device.
+bool MediaDevice::AnswerWindowRequest(GstMessage* message)
+{
+    const GstClockTime startNs = gst_util_get_timestamp();
+    if (!m_window->HandleRequest(message)) return false;
+    m_uiWaitNs += gst_util_get_timestamp() - startNs;
+    return true;
+}
+
 void MediaDevice::HandleMessage(GstMessage* message)
 {
-    if (m_window && m_window->HandleRequest(message)) return;
+    if (m_window && AnswerWindowRequest(message)) return;
     NoteOpenFailure(message);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:

@@ -63,6 +63,7 @@ private:
     // Handles the pipeline's messages until one of them sets `done`.
     bool WaitFor(const bool& done, GstClockTime timeoutNs);
     void HandleMessage(GstMessage* message);
+    bool AnswerWindowRequest(GstMessage* message);
     void EnterEnd();
     void Fail();
 
@@ -82,6 +83,7 @@ private:
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek in flight lands
     bool m_stepDone = false;                        // set by HandleMessage for StepOnTo
     bool m_hasVideo = false;                        // fixed at open
+    GstClockTime m_uiWaitNs = 0;                    // spent answering window requests, which no wait counts
 };
 
 }  // namespace sonvara::gst

@@ -76,11 +76,15 @@ GstBusSyncReply VideoWindow::HandOutWindow(GstBus* bus, GstMessage* message)
         lock.unlock();
         gst_bus_post(bus, gst_message_new_application(sink, request));
         lock.lock();
-        m_replied.wait_for(lock, kWindowRequestTimeout, [this] { return m_answered; });
+        // Bounded for a bus nobody reads; once taken up, the host answers in its own time.
+        m_replied.wait_for(lock, kWindowRequestTimeout, [this] { return m_answered || m_takenUp; });
+        m_replied.wait(lock, [this] { return m_answered || !m_takenUp; });
         // A late answer would make a window that this sink, having its own by then, never uses.
         m_answered = true;
     }
-    if (m_handle) gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), m_handle);
+    const std::uintptr_t handle = m_handle;
+    lock.unlock();
+    if (handle) gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), handle);
     gst_message_unref(message);
     return GST_BUS_DROP;
 }
@@ -94,8 +98,15 @@ bool VideoWindow::HandleRequest(GstMessage* message)
     int height = 0;
     gst_structure_get_int(request, "width", &width);
     gst_structure_get_int(request, "height", &height);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_answered || m_takenUp || m_handle) return true;
+        m_takenUp = true;
+    }
+    // The host may hand the call to the UI thread and wait for it.
+    const std::uintptr_t handle = m_host.CreateVideoWindow(m_title, width, height);
     std::lock_guard lock(m_mutex);
-    if (!m_answered && !m_handle) m_handle = m_host.CreateVideoWindow(m_title, width, height);
+    m_handle = handle;
     m_answered = true;
     m_replied.notify_all();
     return true;
@@ -103,8 +114,10 @@ bool VideoWindow::HandleRequest(GstMessage* message)
 
 void VideoWindow::Show()
 {
-    std::lock_guard lock(m_mutex);
-    if (m_handle) m_host.ShowVideoWindow(m_handle);
+    std::unique_lock lock(m_mutex);
+    const std::uintptr_t handle = m_handle;
+    lock.unlock();
+    if (handle) m_host.ShowVideoWindow(handle);
 }
 
 void VideoWindow::StopAnswering()

@@ -4,6 +4,7 @@
 // one the cases fail, as they could check nothing.
 #include "winapi.h"
 
+#include "early_open.h"
 #include "posix/early_open.h"
 #include "posix/video_host.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,8 @@ namespace {
 
 constexpr auto kPlayDeadline = std::chrono::seconds(10);
 constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+// Longer than any bound of the device's: a late UI thread must count against none.
+constexpr auto kUiThreadLate = std::chrono::seconds(8);
 
 struct WindowRequest {
     std::string title;
@@ -37,6 +41,7 @@ public:
         if (m_display) XCloseDisplay(m_display);
     }
     bool HasDisplay() const { return m_display != nullptr; }
+    Display* display() const { return m_display; }
 
     std::uintptr_t CreateVideoWindow(const std::string& title, int width, int height) override
     {
@@ -90,6 +95,33 @@ DWORD StatusOf(MCIDEVICEID id, DWORD item)
     return static_cast<DWORD>(block.dwReturn);
 }
 
+bool PollUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(kPollPeriod);
+    }
+    return true;
+}
+
+// The windows on the screen: a sink that made its own would add one.
+int ViewableTopLevelWindows(Display* display)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return -1;
+    int viewable = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
+    }
+    if (children) XFree(children);
+    return viewable;
+}
+
 std::string MediaFile(const char* name)
 {
     const char* dir = std::getenv("SONVARA_TEST_MEDIA_DIR");
@@ -132,6 +164,31 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread)
     EXPECT_EQ(m_host.callingThreads[0], std::this_thread::get_id()) << "the window was made on the worker";
     EXPECT_EQ(m_host.requests[0].title, "clip.avi");
     EXPECT_EQ(m_host.requests[0].width, 160);
+    EXPECT_EQ(Close(id), 0u);
+    EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
+    sonvara::platform::EndOpeningEarly();
+}
+
+// A slow display, a cold start or a remote session brings the UI thread late to
+// its first open, while the worker already waits for it to make the window.
+TEST_F(VideoWindow, AVideoOpenedAtStartUpOpensWithTheUiThreadLate)
+{
+    const std::string path = MediaFile("clip.avi");
+    const int windowsBefore = ViewableTopLevelWindows(m_host.display());
+    sonvara::platform::BeginOpeningEarly(path.c_str());
+    ASSERT_TRUE(PollUntil(sonvara::gst::EarlyOpenWaitsForUiThread)) << "the worker never asked for a window";
+    // Deliberately held: the UI thread is late, not waiting for anything.
+    std::this_thread::sleep_for(kUiThreadLate);
+    const MCIDEVICEID id = OpenElement(path);
+    ASSERT_NE(id, 0u) << "the late UI thread failed the open";
+    ASSERT_EQ(m_host.requests.size(), 1u);
+    EXPECT_EQ(m_host.callingThreads[0], std::this_thread::get_id()) << "the window was made on the worker";
+    const DWORD length = StatusOf(id, MCI_STATUS_LENGTH);
+    EXPECT_GT(length, 0u);
+    EXPECT_EQ(Send(id, MCI_PLAY), 0u);
+    EXPECT_TRUE(PollUntil([&] { return StatusOf(id, MCI_STATUS_MODE) != MCI_MODE_PLAY; })) << "never came to its end";
+    EXPECT_EQ(StatusOf(id, MCI_STATUS_POSITION), length) << "it played to the end";
+    EXPECT_EQ(ViewableTopLevelWindows(m_host.display()), windowsBefore + 1) << "the sink made a window of its own";
     EXPECT_EQ(Close(id), 0u);
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
     sonvara::platform::EndOpeningEarly();
