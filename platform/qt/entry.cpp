@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -71,6 +72,12 @@ void SelectOffscreenPlatformWithoutDisplay()
 
 int main(int argc, char** argv)
 {
+    // Checked before any thread starts: without them the dialog cannot be made
+    // and the program would end at once, saying nothing.
+    if (!sonvara::qt::EmbeddedResourcesLoaded()) {
+        std::fprintf(stderr, "%s: the resources built into the program did not load\n", program_invocation_short_name);
+        return EXIT_FAILURE;
+    }
     sonvara::qt::SetCommandLineFromArguments(argc, argv);
     SelectOffscreenPlatformWithoutDisplay();
     LPSTR fileToOpen = CommandLineTail(GetCommandLineA());

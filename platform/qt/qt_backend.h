@@ -18,6 +18,10 @@ void SetCommandLineFromArguments(int argc, char** argv);
 // empty when it is missing.
 QString LoadDialogFont();
 
+// Whether the resource script built into the program can be read; without it
+// there is no dialog to show.
+bool EmbeddedResourcesLoaded();
+
 // The close request of the main window, as its close button would give it;
 // modal runs open above it are cancelled first so that it can end.
 void RequestMainWindowClose();

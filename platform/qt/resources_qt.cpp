@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 namespace sonvara::qt {
@@ -32,14 +34,25 @@ constexpr int kBoldWeight = 700;
 constexpr qreal kPointsPerInch = 72;
 constexpr double kRatioEpsilon = 1e-6;
 
-std::string ReadEmbedded(const char* name)
+std::optional<std::string> ReadEmbedded(const char* name)
 {
     QFile file(QString::fromLatin1(kResourcePrefix) + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+        return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// An empty script parses: a missing one must not pass for it.
+std::optional<res::ResourceScript> ReadEmbeddedScript()
+{
+    const std::optional<std::string> script = ReadEmbedded(kScriptFile);
+    const std::optional<std::string> identifiers = ReadEmbedded(kIdentifiersFile);
+    if (!script || !identifiers) {
+        return std::nullopt;
+    }
+    return res::ParseResourceScript(*script, *identifiers);
 }
 
 // One resource icon: its images by size.
@@ -106,10 +119,11 @@ bool HaveApplication() { return QGuiApplication::instance() != nullptr; }
 
 const res::ResourceScript* EmbeddedScript()
 {
-    static const std::optional<res::ResourceScript> script =
-        res::ParseResourceScript(ReadEmbedded(kScriptFile), ReadEmbedded(kIdentifiersFile));
+    static const std::optional<res::ResourceScript> script = ReadEmbeddedScript();
     return script ? &*script : nullptr;
 }
+
+bool EmbeddedResourcesLoaded() { return EmbeddedScript() != nullptr; }
 
 QString LoadDialogFont() { return WindowsMetricFamily(); }
 
