@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Sonvara needs.
-# The one list of packages; packages already present are skipped.
+# The one list of packages; packages already present are skipped. It never
+# removes a package: where one it needs conflicts with an installed one, apt
+# stops and names them.
 set -euo pipefail
+
+# libfluidsynth-dev takes either JACK's development files; apt's first choice,
+# JACK 1's, would replace JACK 2's library (Debian's default) and everything
+# that needs it. The one that matches the installed library is asked for.
+jack_development_package() {
+  if dpkg-query -W -f='${Status}' libjack0 2>/dev/null | grep -q "install ok installed"; then
+    echo libjack-dev
+  else
+    echo libjack-jackd2-dev
+  fi
+}
 
 PACKAGES=(
   # build
@@ -9,7 +22,7 @@ PACKAGES=(
   # the house style's formatter, checked by the test command
   clang-format
   qt6-base-dev
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libfluidsynth-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libfluidsynth-dev "$(jack_development_package)"
   libgtest-dev libgmock-dev libx11-dev libxcb1-dev
   # the themed icons, rendered from res/sonvara.svg
   librsvg2-bin
@@ -65,4 +78,9 @@ fi
 
 echo "install-deps: installing ${missing[*]}"
 $SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Quiet unless it fails: then its own words name what it would have removed.
+if ! log=$(DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends --no-remove "${missing[@]}" 2>&1); then
+  echo "$log" >&2
+  echo "install-deps: apt-get install failed, and removed nothing" >&2
+  exit 1
+fi
