@@ -1,6 +1,7 @@
 // The process entry on Linux: Qt, the shutdown signals, the command line,
 // then the framework's entry.
 #include "qt_backend.h"
+#include "start_environment.h"
 #include "video_window_host.h"
 
 #include "posix/early_open.h"
@@ -54,20 +55,6 @@ void DrainSignalPipe()
     }
 }
 
-bool IsSet(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
-// Without a display Qt would abort at start; the player runs windowless instead.
-void SelectOffscreenPlatformWithoutDisplay()
-{
-    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("QT_QPA_PLATFORM")) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,7 +66,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     sonvara::qt::SetCommandLineFromArguments(argc, argv);
-    SelectOffscreenPlatformWithoutDisplay();
+    sonvara::qt::PrepareStartEnvironment();
     LPSTR fileToOpen = CommandLineTail(GetCommandLineA());
     // Qt sets the locale from the environment as it starts; set here first, it
     // does not change under the worker thread's feet.
