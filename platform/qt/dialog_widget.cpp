@@ -1,11 +1,13 @@
 #include "dialog_widget.h"
 
+#include "file_drops.h"
 #include "qt_windows.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -122,6 +124,30 @@ void DialogWidget::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     event->ignore();
+}
+
+bool DialogWidget::AcceptFileDrop(QDropEvent* event)
+{
+    // Copied, never moved: the source must not delete the file it gave.
+    if (m_watching && (event->possibleActions() & Qt::CopyAction) != 0 && TakesDroppedFiles(m_dialog.Handle()) &&
+        DroppedFile(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
+    event->ignore();
+    return false;
+}
+
+void DialogWidget::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrop(event); }
+
+void DialogWidget::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrop(event); }
+
+void DialogWidget::dropEvent(QDropEvent* event)
+{
+    if (AcceptFileDrop(event)) {
+        OpenDroppedFileLater(this, m_dialog.Handle(), *DroppedFile(event->mimeData()));
+    }
 }
 
 }  // namespace sonvara::qt

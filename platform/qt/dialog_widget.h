@@ -22,8 +22,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Accepts a drag or drop of a file this dialog opens; refuses any other.
+    bool AcceptFileDrop(QDropEvent* event);
+
     DialogWindow& m_dialog;
     bool m_watching = true;
 };

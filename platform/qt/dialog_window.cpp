@@ -74,6 +74,8 @@ DialogWindow::DialogWindow(const res::DialogTemplate& dialogTemplate, HWND owner
     // DS_MODALFRAME without WS_THICKFRAME: a fixed size.
     m_widget->setFixedSize(client.width, client.height);
     m_widget->setFocusPolicy(Qt::NoFocus);
+    // Each drag is judged as it comes: only the player's dialog takes a file.
+    m_widget->setAcceptDrops(true);
     m_widget->Watch(m_widget.get());
     SetText(dialogTemplate.caption);
 

@@ -5,6 +5,7 @@
 #include "qt_windows.h"
 
 #include "framework.h"
+#include "remote_input.h"
 
 #include <QApplication>
 #include <QFile>
@@ -83,6 +84,12 @@ const res::DialogTemplate* TemplateById(UINT id)
     return it == script->dialogs.end() ? nullptr : &it->second;
 }
 
+// A confirmed name as GetPathName gives it: absolute, in the file system's encoding.
+CString ConfirmedPathName(const QString& name)
+{
+    return QFile::encodeName(QFileInfo(name).absoluteFilePath()).constData();
+}
+
 void PrepareApplication()
 {
     // Our modal loops end the program, not the closing of its last window.
@@ -159,6 +166,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 INT_PTR CFileDialog::DoModal()
 {
+    if (const std::optional<CString> answer = sonvara::platform::TakeFileDialogAnswer()) {
+        m_strPathName = sonvara::qt::ConfirmedPathName(QFile::decodeName(answer->str().c_str()));
+        return IDOK;
+    }
     if (!sonvara::qt::HaveApplication()) {
         return IDCANCEL;
     }
@@ -199,8 +210,7 @@ INT_PTR CFileDialog::DoModal()
     if (accepted != QDialog::Accepted || files.isEmpty()) {
         return IDCANCEL;
     }
-    const QByteArray path = QFile::encodeName(QFileInfo(files.first()).absoluteFilePath());
-    m_strPathName = path.constData();
+    m_strPathName = sonvara::qt::ConfirmedPathName(files.first());
     return IDOK;
 }
 

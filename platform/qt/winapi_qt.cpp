@@ -153,6 +153,12 @@ BOOL IsIconic(HWND hWnd)
     return window != nullptr && window->Widget() != nullptr && window->Widget()->isMinimized();
 }
 
+BOOL IsWindowEnabled(HWND hWnd)
+{
+    Window* window = Window::FromHandle(hWnd);
+    return window != nullptr && window->Widget() != nullptr && window->Widget()->isEnabled();
+}
+
 BOOL EnableWindow(HWND hWnd, BOOL enable)
 {
     Window* window = Window::FromHandle(hWnd);

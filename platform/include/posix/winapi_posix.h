@@ -241,6 +241,7 @@ BOOL IsWindow(HWND hWnd);
 HWND GetActiveWindow();
 BOOL IsIconic(HWND hWnd);
 BOOL EnableWindow(HWND hWnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hWnd);
 BOOL GetClientRect(HWND hWnd, LPRECT rect);
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hWnd, UINT_PTR id);
