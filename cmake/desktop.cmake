@@ -4,6 +4,9 @@
 include(GNUInstallDirs)
 
 set(SONVARA_APP_ID org.sonvara.sonvara)
+# The desktop entry's name, by which the desktop's media controls find the player's icon and name.
+set(SONVARA_DESKTOP_ENTRY sonvara)
+target_compile_definitions(sonvara_desktop PRIVATE SONVARA_DESKTOP_ENTRY="${SONVARA_DESKTOP_ENTRY}")
 set(SONVARA_ICON_SOURCE ${PROJECT_SOURCE_DIR}/res/sonvara.svg)
 set(SONVARA_ICON_SIZES_PX 16 24 32 48 64 128 256)
 set(SONVARA_ICON_DIR ${PROJECT_BINARY_DIR}/icons)
@@ -32,8 +35,8 @@ endfunction()
 # The entry names the program by its full path, as its directory need not be on
 # PATH (~/.local/bin is not on every user's); the prefix is the one configured.
 sonvara_desktop_exec_argument("${CMAKE_INSTALL_FULL_BINDIR}/sonvara" SONVARA_INSTALLED_PROGRAM)
-configure_file(${PROJECT_SOURCE_DIR}/res/sonvara.desktop.in ${PROJECT_BINARY_DIR}/sonvara.desktop @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/sonvara.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${PROJECT_SOURCE_DIR}/res/sonvara.desktop.in ${PROJECT_BINARY_DIR}/${SONVARA_DESKTOP_ENTRY}.desktop @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/${SONVARA_DESKTOP_ENTRY}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 configure_file(${PROJECT_SOURCE_DIR}/res/${SONVARA_APP_ID}.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/${SONVARA_APP_ID}.metainfo.xml @ONLY)

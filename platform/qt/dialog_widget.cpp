@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <utility>
+
 namespace sonvara::qt {
 
 namespace {
@@ -126,27 +128,37 @@ void DialogWidget::contextMenuEvent(QContextMenuEvent* event)
     event->ignore();
 }
 
-bool DialogWidget::AcceptFileDrop(QDropEvent* event)
+std::optional<QString> DialogWidget::AcceptFileDrop(QDropEvent* event, const std::optional<QString>& hovered)
 {
     // Copied, never moved: the source must not delete the file it gave.
-    if (m_watching && (event->possibleActions() & Qt::CopyAction) != 0 && TakesDroppedFiles(m_dialog.Handle()) &&
-        DroppedFile(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return true;
+    std::optional<QString> file;
+    if (m_watching && (event->possibleActions() & Qt::CopyAction) != 0 && TakesDroppedFiles(m_dialog.Handle())) {
+        file = DroppedFile(event->mimeData());
+        if (!file) {
+            file = hovered;
+        }
     }
-    event->ignore();
-    return false;
+    if (!file) {
+        event->ignore();
+        return std::nullopt;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return file;
 }
 
-void DialogWidget::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrop(event); }
+void DialogWidget::dragEnterEvent(QDragEnterEvent* event) { m_draggedFile = AcceptFileDrop(event, std::nullopt); }
 
-void DialogWidget::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrop(event); }
+void DialogWidget::dragMoveEvent(QDragMoveEvent* event) { m_draggedFile = AcceptFileDrop(event, std::nullopt); }
 
+void DialogWidget::dragLeaveEvent(QDragLeaveEvent* /*event*/) { m_draggedFile.reset(); }
+
+// Some drag sources no longer hand their data over once it is dropped: the
+// file they offered while the drag hovered is the one they drop.
 void DialogWidget::dropEvent(QDropEvent* event)
 {
-    if (AcceptFileDrop(event)) {
-        OpenDroppedFileLater(this, m_dialog.Handle(), *DroppedFile(event->mimeData()));
+    if (const std::optional<QString> file = AcceptFileDrop(event, std::exchange(m_draggedFile, std::nullopt))) {
+        OpenDroppedFileLater(this, m_dialog.Handle(), *file);
     }
 }
 

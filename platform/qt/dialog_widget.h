@@ -2,7 +2,10 @@
 // messages and its keys and focus changes into the dialog manager's calls.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace sonvara::qt {
 
@@ -24,14 +27,17 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Accepts a drag or drop of a file this dialog opens; refuses any other.
-    bool AcceptFileDrop(QDropEvent* event);
+    // Accepts a drag or drop of a file this dialog opens, the one it brings or
+    // else `hovered`; refuses any other.
+    std::optional<QString> AcceptFileDrop(QDropEvent* event, const std::optional<QString>& hovered);
 
     DialogWindow& m_dialog;
     bool m_watching = true;
+    std::optional<QString> m_draggedFile;  // taken as the drag hovered
 };
 
 }  // namespace sonvara::qt

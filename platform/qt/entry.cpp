@@ -1,10 +1,12 @@
 // The process entry on Linux: Qt, the shutdown signals, the command line,
 // then the framework's entry.
+#include "desktop_session.h"
 #include "qt_backend.h"
 #include "start_environment.h"
 #include "video_window_host.h"
 
 #include "posix/early_open.h"
+#include "posix/media_observer.h"
 
 #include "app/command_line_tail.h"
 #include "framework.h"
@@ -91,8 +93,11 @@ int main(int argc, char** argv)
 
     sonvara::qt::QtVideoWindowHost videoWindows;
     sonvara::platform::SetVideoWindowHost(&videoWindows);
+    sonvara::qt::DesktopSession desktop;
+    sonvara::platform::SetMediaCommandObserver(&desktop.Observer());
     const int status = AfxWinMain(fileToOpen, SW_SHOWDEFAULT);
     sonvara::platform::EndOpeningEarly();
+    sonvara::platform::SetMediaCommandObserver(nullptr);
     sonvara::platform::SetVideoWindowHost(nullptr);
     return status;
 }

@@ -10,20 +10,19 @@
 
 namespace sonvara::qt {
 
-std::optional<QString> DroppedFile(const QMimeData* data)
+std::optional<QString> FileToOpen(const QUrl& url)
 {
-    if (data == nullptr || !data->hasUrls()) {
-        return std::nullopt;
-    }
-    const QList<QUrl> urls = data->urls();
-    if (urls.isEmpty() || !urls.first().isLocalFile()) {
-        return std::nullopt;
-    }
-    const QString file = urls.first().toLocalFile();
+    const QString file = url.isLocalFile() ? url.toLocalFile() : QString();
     if (file.isEmpty() || QFileInfo(file).isDir()) {
         return std::nullopt;
     }
     return file;
+}
+
+std::optional<QString> DroppedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data != nullptr && data->hasUrls() ? data->urls() : QList<QUrl>{};
+    return urls.isEmpty() ? std::nullopt : FileToOpen(urls.first());
 }
 
 bool TakesDroppedFiles(HWND dialog) { return dialog == platform::MainDialog() && platform::TakesInput(dialog); }

@@ -10,8 +10,12 @@
 
 class QMimeData;
 class QObject;
+class QUrl;
 
 namespace sonvara::qt {
+
+// The file `url` names to open: a local file that is no folder.
+std::optional<QString> FileToOpen(const QUrl& url);
 
 // The file a drag brings to open: its first URL, when that names a local
 // file that is no folder; nothing for anything else.

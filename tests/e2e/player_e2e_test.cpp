@@ -5,6 +5,7 @@
 #include "resource_script.h"
 #include "sound_capture.h"
 #include "test_media.h"
+#include "test_tunes.h"
 #include "x_desktop.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
 
 namespace sonvara::e2e {
 namespace {
@@ -811,6 +814,322 @@ const ScaleCase kScaleCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryScale, PlayerScales, ::testing::ValuesIn(kScaleCases),
                          [](const auto& instance) { return instance.param.name; });
+
+// The desktop's media controls, through a real client of them (playerctl) in
+// the display's D-Bus session: they press the dialog's buttons and drag its
+// slider, and say what plays.
+constexpr const char* kPlayerName = "sonvara";
+// Long enough to seek to 30 s.
+constexpr std::uint32_t kLongMediaMs = 40'000;
+constexpr double kSeekTargetS = 30;
+constexpr double kSeekToleranceS = 0.5;
+constexpr std::uint32_t kTicksPerQuarter = 480;
+constexpr std::uint32_t kQuarterMs = 500;  // at the default tempo of 120 beats a minute
+constexpr auto kStillnessWatch = 600ms;
+
+std::string Playerctl(const std::string& player, const std::string& command)
+{
+    std::string output = CommandOutput("playerctl -p " + Quoted(player) + " " + command);
+    while (!output.empty() && output.back() == '\n') output.pop_back();
+    return output;
+}
+
+double PositionS(const std::string& player)
+{
+    const std::string text = Playerctl(player, "position");
+    return text.empty() ? -1 : std::stod(text);
+}
+
+bool Listed(const std::string& player)
+{
+    std::istringstream names(CommandOutput("playerctl -l"));
+    for (std::string name; std::getline(names, name);)
+        if (name == player) return true;
+    return false;
+}
+
+bool StatusBecomes(const std::string& player, const std::string& status)
+{
+    return PollUntil([&] { return Playerctl(player, "status") == status; }, kWindowDeadline);
+}
+
+std::string WriteLongMedia(const std::string& path, MediaKind kind)
+{
+    if (kind == MediaKind::Wav) {
+        EXPECT_TRUE(test_media::WriteWav(path, kLongMediaMs)) << path;
+        return path;
+    }
+    // A note every quarter, rising through an octave and again.
+    test_media::MidiTrack track;
+    const std::uint32_t endTick = kLongMediaMs / kQuarterMs * kTicksPerQuarter;
+    for (std::uint32_t tick = 0; tick < endTick; tick += kTicksPerQuarter)
+        track.notes.push_back(
+            {tick, kTicksPerQuarter / 2, static_cast<std::uint8_t>(60 + tick / kTicksPerQuarter % 12)});
+    track.endTick = endTick;
+    EXPECT_TRUE(test_media::WriteMidiTune(path, {1, kTicksPerQuarter, {track}})) << path;
+    return path;
+}
+
+class PlayerMediaControls : public PlayerTest, public ::testing::WithParamInterface<MediaKind> {
+protected:
+    bool WaitListed(const std::string& player)
+    {
+        return PollUntil([&] { return Listed(player); }, kWindowDeadline);
+    }
+};
+
+TEST_P(PlayerMediaControls, PlayPauseStopSeekAndTellWhatPlays)
+{
+    const MediaKind kind = GetParam();
+    const std::string name = kind == MediaKind::Wav ? "long.wav" : "long.mid";
+    const std::string media = WriteLongMedia(PathOf(name), kind);
+    Start({media});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitListed(kPlayerName)) << "playerctl -l: " << CommandOutput("playerctl -l");
+
+    EXPECT_TRUE(StatusBecomes(kPlayerName, "Playing"));
+    EXPECT_EQ(Playerctl(kPlayerName, "metadata --format '{{xesam:title}}|{{xesam:url}}'"), name + "|file://" + media);
+    const double lengthS = std::stod(Playerctl(kPlayerName, "metadata mpris:length")) / 1e6;
+    EXPECT_NEAR(lengthS, kLongMediaMs / 1000.0, 0.2);
+
+    // Play-pause presses Stop while it plays, and the position stands still.
+    Playerctl(kPlayerName, "play-pause");
+    EXPECT_TRUE(StatusBecomes(kPlayerName, "Paused"));
+    const double paused = PositionS(kPlayerName);
+    std::this_thread::sleep_for(kStillnessWatch);
+    EXPECT_EQ(PositionS(kPlayerName), paused);
+    // And Play when it does not: playing goes on from there.
+    Playerctl(kPlayerName, "play-pause");
+    EXPECT_TRUE(StatusBecomes(kPlayerName, "Playing"));
+    EXPECT_TRUE(PollUntil([&] { return PositionS(kPlayerName) > paused; }, kWindowDeadline));
+
+    // Stop keeps the position, as a pause does.
+    Playerctl(kPlayerName, "stop");
+    EXPECT_TRUE(StatusBecomes(kPlayerName, "Paused"));
+    EXPECT_GT(PositionS(kPlayerName), paused);
+
+    // The slider is dragged there; stopped, the medium stays stopped there.
+    Playerctl(kPlayerName, "position " + std::to_string(static_cast<int>(kSeekTargetS)));
+    EXPECT_NEAR(PositionS(kPlayerName), kSeekTargetS, kSeekToleranceS);
+    EXPECT_EQ(Playerctl(kPlayerName, "status"), "Paused");
+    Playerctl(kPlayerName, "play");
+    EXPECT_TRUE(StatusBecomes(kPlayerName, "Playing"));
+    EXPECT_TRUE(PollUntil([&] { return PositionS(kPlayerName) > kSeekTargetS; }, kWindowDeadline));
+    ExpectRunning();
+    CloseWithEscape(*dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(WavAndMidi, PlayerMediaControls, ::testing::Values(MediaKind::Wav, MediaKind::Midi),
+                         [](const auto& instance) { return std::string(test_media::KindName(instance.param)); });
+
+using PlayerMediaControlsOfTwo = PlayerTest;
+
+// The second player takes the name with its instance; each answers for itself.
+TEST_F(PlayerMediaControlsOfTwo, EachInstanceAnswersForItself)
+{
+    const std::string media = WriteLongMedia(PathOf("long.wav"), MediaKind::Wav);
+    auto& first = Start({media});
+    ASSERT_TRUE(WaitForDialog());
+    ASSERT_TRUE(PollUntil([&] { return Listed(kPlayerName); }, kWindowDeadline));
+    PlayerProcess second(PlayerLaunch{SONVARA_PLAYER_PATH, {media}, PathOf("second.raw"), PathOf("second.log"), {}});
+    ASSERT_TRUE(second.Started());
+    const std::string secondName = std::string(kPlayerName) + ".instance" + std::to_string(second.Pid());
+    ASSERT_TRUE(PollUntil([&] { return Listed(secondName); }, kWindowDeadline))
+        << "playerctl -l: " << CommandOutput("playerctl -l");
+
+    EXPECT_TRUE(StatusBecomes(secondName, "Playing"));
+    Playerctl(secondName, "pause");
+    EXPECT_TRUE(StatusBecomes(secondName, "Paused"));
+    EXPECT_EQ(Playerctl(kPlayerName, "status"), "Playing");
+
+    // Quit ends each as its Close button does.
+    for (const std::string& name : {secondName, std::string(kPlayerName)}) {
+        CommandOutput("dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2." + name +
+                      " /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Quit");
+    }
+    for (PlayerProcess* player : {&second, &first}) {
+        const auto status = player->WaitForExit(kExitDeadline);
+        ASSERT_TRUE(status) << "still running after Quit";
+        EXPECT_EQ(DescribeWaitStatus(*status), "exit status 0");
+    }
+}
+
+TEST_F(PlayerMediaControlsOfTwo, WithoutASessionBusThePlayerPlaysAsBefore)
+{
+    Start({WriteMedia(MediaKind::Wav)}, SONVARA_PLAYER_PATH, {"DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent"});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(WaitForSound(test_media::kTestMediaLengthMs + kCompareWindowMs));
+    EXPECT_FALSE(Listed(kPlayerName));
+    CloseWithEscape(*dialog);
+}
+
+// The screen is kept on while a video plays, through a stand-in of the
+// desktop's screen saver (or of its portal) that records what it is asked.
+struct ScreenSaverLog {
+    std::vector<std::string> inhibited;
+    std::vector<std::string> released;
+    // Every inhibition released once, none released that was not held.
+    bool Balanced() const
+    {
+        auto held = inhibited;
+        auto freed = released;
+        std::sort(held.begin(), held.end());
+        std::sort(freed.begin(), freed.end());
+        return held == freed && std::adjacent_find(held.begin(), held.end()) == held.end();
+    }
+};
+
+class PlayerScreenSaver : public PlayerTest {
+protected:
+    bool StartStandIn(bool portal)
+    {
+        const std::string command = Quoted(SONVARA_SCREEN_SAVER_STAND_IN) + " " + Quoted(PathOf("screen-saver.log")) +
+                                    (portal ? " --portal" : "");
+        m_standIn = std::make_unique<PlayerProcess>(
+            PlayerLaunch{"/bin/sh", {"-c", "exec " + command}, PathOf("stand-in.raw"), PathOf("stand-in.out"), {}});
+        return PollUntil([&] { return Log().ready; }, kWindowDeadline);
+    }
+
+    struct Read : ScreenSaverLog {
+        bool ready = false;
+    };
+    Read Log() const
+    {
+        Read log;
+        std::ifstream in(PathOf("screen-saver.log"));
+        for (std::string line; std::getline(in, line);) {
+            if (line == "ready") log.ready = true;
+            if (line.rfind("Inhibit ", 0) == 0) log.inhibited.push_back(line.substr(8));
+            if (line.rfind("UnInhibit ", 0) == 0) log.released.push_back(line.substr(10));
+        }
+        return log;
+    }
+
+    bool WaitFor(const std::function<bool(const ScreenSaverLog&)>& condition)
+    {
+        return PollUntil([&] { return condition(Log()); }, kWindowDeadline);
+    }
+
+    void TearDown() override
+    {
+        if (m_standIn) m_standIn->Signal(SIGTERM);
+    }
+
+    std::unique_ptr<PlayerProcess> m_standIn;
+};
+
+TEST_F(PlayerScreenSaver, IsInhibitedWhileAVideoPlaysAndReleasedOnStopEndAndClose)
+{
+    ASSERT_TRUE(StartStandIn(false));
+    Start({WriteMedia(MediaKind::Avi)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(PollUntil([&] { return Listed(kPlayerName); }, kWindowDeadline));
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return log.inhibited.size() == 1; })) << "at play";
+
+    // Each loop ends one play and starts the next.
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return log.inhibited.size() >= 2; })) << "at the loop";
+    EXPECT_FALSE(Log().released.empty());
+
+    Playerctl(kPlayerName, "stop");
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return log.Balanced(); })) << "at stop";
+    const std::size_t beforePlay = Log().inhibited.size();
+    Playerctl(kPlayerName, "play");
+    EXPECT_TRUE(WaitFor([&](const ScreenSaverLog& log) { return log.inhibited.size() == beforePlay + 1; }));
+
+    // Cycle off (the focus is on Play, the Cycle box three stops further): the end releases.
+    for (const char* key : {"Tab", "Tab", "Tab", "space"}) PressKey(*dialog, key);
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return log.Balanced(); })) << "at the end";
+    EXPECT_TRUE(StatusBecomes(kPlayerName, "Paused"));
+
+    Playerctl(kPlayerName, "position 0");
+    Playerctl(kPlayerName, "play");
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return !log.Balanced(); })) << "at play after the end";
+    CloseWithEscape(*dialog);
+    EXPECT_TRUE(Log().Balanced()) << "at close, before the player ended";
+}
+
+TEST_F(PlayerScreenSaver, IsReleasedWhenAnotherFileFailsToOpen)
+{
+    ASSERT_TRUE(StartStandIn(false));
+    Start({WriteMedia(MediaKind::Avi)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(PollUntil([&] { return Listed(kPlayerName); }, kWindowDeadline));
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return log.inhibited.size() == 1; }));
+    Playerctl(kPlayerName, "open " + Quoted("file://" + PathOf("missing.avi")));
+    EXPECT_TRUE(StatusBecomes(kPlayerName, "Stopped"));
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return log.Balanced(); }));
+    CloseWithEscape(*dialog);
+}
+
+TEST_F(PlayerScreenSaver, GoesThroughThePortalWhereTheScreenSaverIsAbsent)
+{
+    ASSERT_TRUE(StartStandIn(true));
+    Start({WriteMedia(MediaKind::Avi)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(WaitFor([](const ScreenSaverLog& log) { return log.inhibited.size() == 1; }));
+    CloseWithEscape(*dialog);
+    EXPECT_TRUE(Log().Balanced());
+}
+
+TEST_F(PlayerScreenSaver, IsLeftAloneBySoundAlone)
+{
+    ASSERT_TRUE(StartStandIn(false));
+    Start({WriteMedia(MediaKind::Wav)});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+    // Played to its end and started again.
+    ASSERT_TRUE(WaitForSound(test_media::kTestMediaLengthMs + kCompareWindowMs));
+    CloseWithEscape(*dialog);
+    EXPECT_TRUE(Log().inhibited.empty());
+    EXPECT_TRUE(Log().released.empty());
+}
+
+// A file dragged from another program and dropped on the dialog, over X's
+// own drag-and-drop protocol, opens and plays; a folder is refused.
+class PlayerDrops : public PlayerTest {
+protected:
+    std::string Drag(const std::string& path, WindowId dialog)
+    {
+        // A log of its own for each drag, which the next does not append to.
+        const std::string log = PathOf("source-" + std::to_string(++m_drags) + ".out");
+        PlayerProcess source(PlayerLaunch{SONVARA_DRAG_SOURCE, {path}, PathOf("source.raw"), log, {}});
+        const auto window = WaitForWindow(source.Pid(), "^drag source$", kWindowDeadline);
+        const auto from = window ? ClientGeometry(*window) : std::nullopt;
+        const auto to = ClientGeometry(dialog);
+        if (!from || !to) return "no window";
+        DragWithMouse(from->CentreX(), from->CentreY(), to->CentreX(), to->CentreY());
+        source.WaitForExit(kExitDeadline);
+        // Its output holds the toolkit's own lines too.
+        std::ifstream out(log);
+        for (std::string line; std::getline(out, line);)
+            if (line == "copied" || line == "refused") return line;
+        return "no answer";
+    }
+
+    int m_drags = 0;
+};
+
+TEST_F(PlayerDrops, AFileDraggedFromAnotherProgramOpensAndAFolderIsRefused)
+{
+    const std::string media = WriteMedia(MediaKind::Wav);
+    Start({PathOf("nothing yet.wav")});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+
+    EXPECT_EQ(Drag(m_dir.string(), *dialog), "refused");
+    std::this_thread::sleep_for(kSilenceWatch);
+    EXPECT_EQ(CapturedMs(CapturePath()), 0u) << "a folder played";
+
+    EXPECT_EQ(Drag(media, *dialog), "copied");
+    EXPECT_TRUE(WaitForSound(kCompareWindowMs)) << "the dropped file does not play";
+    ExpectRunning();
+    CloseWithEscape(*dialog);
+}
 
 }  // namespace
 }  // namespace sonvara::e2e

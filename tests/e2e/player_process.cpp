@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 extern char** environ;
@@ -66,6 +68,11 @@ PlayerProcess::PlayerProcess(const PlayerLaunch& launch)
     std::vector<std::string> argv{launch.program};
     argv.insert(argv.end(), launch.arguments.begin(), launch.arguments.end());
     auto environment = PlayerEnvironment();
+    // A variable the launch sets replaces the test's own: the first of a name is the one read.
+    for (const std::string& variable : launch.environment) {
+        const std::string name = variable.substr(0, variable.find('='));
+        std::erase_if(environment, [&](const std::string& entry) { return HasName(entry.c_str(), name.c_str()); });
+    }
     environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
     auto argvPointers = Pointers(argv);
     auto environmentPointers = Pointers(environment);
@@ -118,6 +125,23 @@ std::string DescribeWaitStatus(int status)
     if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
     return "wait status " + std::to_string(status);
+}
+
+std::string CommandOutput(const std::string& command)
+{
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
+    return output;
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 }  // namespace sonvara::e2e

@@ -45,6 +45,11 @@ private:
     std::optional<int> m_status;
 };
 
+// What a shell command prints on standard output; its errors are dropped.
+std::string CommandOutput(const std::string& command);
+// `text` as one word of a shell command.
+std::string Quoted(const std::string& text);
+
 // "exit status 0", "exit status 3", "killed by signal 15", for messages.
 std::string DescribeWaitStatus(int status);
 

@@ -13,23 +13,6 @@
 namespace sonvara::e2e {
 namespace {
 
-std::string CommandOutput(const std::string& command)
-{
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-    return output;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::vector<long> Numbers(const std::string& text)
 {
     std::vector<long> numbers;
@@ -197,6 +180,22 @@ void ClickAt(int x, int y, int button)
 {
     CommandOutput("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click " +
                   std::to_string(button));
+}
+
+void DragWithMouse(int fromX, int fromY, int toX, int toY)
+{
+    // At a hand's pace: the drag protocol's source and target answer each move
+    // before the next, and the drop comes only once the target has said whether it takes it.
+    constexpr int kSteps = 8;
+    constexpr const char* kPauseS = "0.15";
+    std::string command = "xdotool mousemove --sync " + std::to_string(fromX) + " " + std::to_string(fromY) +
+                          " mousedown 1 sleep " + kPauseS;
+    for (int step = 1; step <= kSteps; ++step) {
+        const int x = fromX + (toX - fromX) * step / kSteps;
+        const int y = fromY + (toY - fromY) * step / kSteps;
+        command += " mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep " + kPauseS;
+    }
+    CommandOutput(command + " mouseup 1");
 }
 
 bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop)

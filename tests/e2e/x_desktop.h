@@ -57,6 +57,8 @@ bool IsViewable(WindowId window);
 void Minimise(WindowId window);
 void Restore(WindowId window);
 void ClickAt(int x, int y, int button);
+// Presses the left button at the first point, moves to the second and lets go there.
+void DragWithMouse(int fromX, int fromY, int toX, int toY);
 
 bool SaveScreenshot(const std::string& path, const std::optional<Rect>& crop = std::nullopt);
 
