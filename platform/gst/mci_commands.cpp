@@ -60,6 +60,8 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block)
                                : MediaDevice::Open(*uri, sonvara::gst::FileTitle(block->lpstrElementName),
                                                    sonvara::platform::GetVideoWindowHost());
     if (!device) return MCIERR_INVALID_FILE;
+    // Commands come on this thread alone, which runs the main loop.
+    device->HandleMessagesAsTheyCome();
     DeviceTable& table = Devices();
     block->wDeviceID = ++table.lastId;
     table.devices.emplace(block->wDeviceID, std::move(device));

@@ -6,6 +6,7 @@
 #include "playbin.h"
 #include "posix/video_host.h"
 #include "program_stream_span.h"
+#include "progress_watch.h"
 #include "sinks.h"
 #include "video_window.h"
 
@@ -14,9 +15,6 @@
 namespace sonvara::gst {
 namespace {
 
-constexpr GstClockTime kOpenTimeoutNs = 5000 * GST_MSECOND;
-constexpr GstClockTime kSeekTimeoutNs = 2000 * GST_MSECOND;
-constexpr GstClockTime kPauseTimeoutNs = 500 * GST_MSECOND;
 // Longer than the distance between key frames in common MPEG video, about half a second.
 constexpr GstClockTime kKeyFrameIntervalNs = 1000 * GST_MSECOND;
 
@@ -92,14 +90,14 @@ bool MediaDevice::BuildPipeline()
     const Playbin playbin = MakePlaybin(m_uri, m_midi.get());
     m_pipeline = playbin.pipeline;
     if (!m_pipeline) return false;
+    PipelineActivity::Watch(m_activity, m_pipeline);
     if (m_window && IsWindowSink(playbin.videoSink)) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
         m_window->WatchBus(bus, playbin.videoSink);
         gst_object_unref(bus);
     }
 
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        !WaitForAsyncDone(kOpenTimeoutNs)) {
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE || !WaitForAsyncDone()) {
         if (m_pipeline) NoteStalledOpen(m_pipeline);
         TearDownPipeline();
         return false;
@@ -107,11 +105,13 @@ bool MediaDevice::BuildPipeline()
     // MPEG streams play their first part only after an accurate seek to the start;
     // the position read then is the stream's offset, which the device hides.
     m_startOffsetNs = m_streamStartNs;
-    if (!SeekPipeline(0)) {
+    if (!StartSeek(0) || !WaitFor(m_seekLanded, kProgressCapNs)) {
+        if (m_pipeline) NoteStalledOpen(m_pipeline);
         TearDownPipeline();
         return false;
     }
     m_startOffsetNs = QueryPosition(m_pipeline).value_or(0);
+    WatchBus();
     return true;
 }
 
@@ -119,7 +119,13 @@ void MediaDevice::TearDownPipeline()
 {
     m_seekSeqnum = GST_SEQNUM_INVALID;
     m_queuedTargetMs.reset();
+    m_seekWatch.reset();
     if (!m_pipeline) return;
+    if (m_busWatched) {
+        GstBus* bus = gst_element_get_bus(m_pipeline);
+        gst_bus_remove_watch(bus);
+        gst_object_unref(bus);
+    }
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
@@ -127,51 +133,89 @@ void MediaDevice::TearDownPipeline()
 
 bool MediaDevice::EnsurePipeline() { return m_pipeline || BuildPipeline(); }
 
-bool MediaDevice::SeekPipeline(std::uint32_t targetMs)
+void MediaDevice::HandleMessagesAsTheyCome()
 {
-    const GstClockTime targetNs = m_startOffsetNs + MsToNanoseconds(targetMs);
-    // Not held at the start offset: the pack whose clock is the first timestamp
-    // may already lie past the first packets.
-    const GstClockTime landingNs = targetNs > m_seekBackoffNs ? targetNs - m_seekBackoffNs : 0;
-    if (!StartSeek(landingNs)) return false;
-    // The seek's own completion, not one left over from an earlier state change.
-    WaitFor(m_asyncDone, kSeekTimeoutNs);
-    if (!m_pipeline || SeekInFlight()) return false;
-    StepOnTo(targetNs);
-    return m_pipeline != nullptr;
+    m_busWatched = true;
+    WatchBus();
 }
 
-bool MediaDevice::StartSeek(GstClockTime streamTargetNs)
+void MediaDevice::WatchBus()
 {
+    if (!m_busWatched || !m_pipeline) return;
+    GstBus* bus = gst_element_get_bus(m_pipeline);
+    gst_bus_add_watch(bus, &MediaDevice::OnBusMessage, this);
+    gst_object_unref(bus);
+}
+
+gboolean MediaDevice::OnBusMessage(GstBus*, GstMessage* message, gpointer self)
+{
+    auto* device = static_cast<MediaDevice*>(self);
+    device->m_activity->Note();
+    device->HandleMessage(message);
+    return G_SOURCE_CONTINUE;
+}
+
+// Every seek is sent by the landing rule: the MPEG program stream demuxer
+// clamps a seek to the duration it reports, which leaves out the stream's
+// lead-in, so seeks are sent short of their target there and the sinks step
+// over the rest when it lands (OnSeekLanded).
+bool MediaDevice::StartSeek(std::uint32_t targetMs)
+{
+    m_seekTargetNs = m_startOffsetNs + MsToNanoseconds(targetMs);
+    // Not held at the start offset: the pack whose clock is the first timestamp
+    // may already lie past the first packets.
+    const GstClockTime landingNs = m_seekTargetNs > m_seekBackoffNs ? m_seekTargetNs - m_seekBackoffNs : 0;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    GstEvent* seek = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                                        static_cast<gint64>(streamTargetNs), GST_SEEK_TYPE_NONE, 0);
+    GstEvent* seek = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, static_cast<gint64>(landingNs),
+                                        GST_SEEK_TYPE_NONE, 0);
     m_seekSeqnum = gst_event_get_seqnum(seek);
-    m_asyncDone = false;
+    m_seekLanded = false;
+    m_asyncDoneSinceSeek = false;
     if (!gst_element_send_event(m_pipeline, seek)) {
         m_seekSeqnum = GST_SEQNUM_INVALID;
         return false;
     }
+    m_seekWatch.emplace(*m_activity, kNoCapNs);
     return true;
 }
 
-// A seek that finished after its wait hands over to the target queued meanwhile.
+// Wherever it is noticed (a wait, a command, the bus watch), a landed seek
+// hands over to the latest target queued meanwhile, else steps onto its own
+// target and plays if Play came while it was on its way.
 void MediaDevice::OnSeekLanded()
 {
     m_seekSeqnum = GST_SEQNUM_INVALID;
-    if (!m_queuedTargetMs) {
-        m_asyncDone = true;
+    m_seekWatch.reset();
+    if (m_queuedTargetMs) {
+        const std::uint32_t targetMs = *m_queuedTargetMs;
+        m_queuedTargetMs.reset();
+        if (!StartSeek(targetMs)) Fail();
         return;
     }
-    const std::uint32_t targetMs = *m_queuedTargetMs;
-    m_queuedTargetMs.reset();
-    StartSeek(m_startOffsetNs + MsToNanoseconds(targetMs));
+    StepOnTo(m_seekTargetNs);
+    m_seekLanded = true;
+    if (m_playing && m_pipeline && gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        Fail();
 }
 
-// The MPEG program stream demuxer clamps a seek to the duration it reports,
-// which leaves out the stream's lead-in, and seeks are sent short of their
-// target there; the sinks step over the rest. A step that does not finish
-// leaves the pipeline where the seek put it.
+// The pipeline tells of a seek's end only by ASYNC_DONE, which it also posts
+// for state changes and merges when they overlap: whichever comes, the seek has
+// landed once one came after it was sent and no state change is pending.
+void MediaDevice::CheckSeekLanded()
+{
+    if (!SeekInFlight() || !m_asyncDoneSinceSeek) return;
+    if (gst_element_get_state(m_pipeline, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC) OnSeekLanded();
+}
+
+// A seek that has made no progress for the stall interval never will: the
+// pipeline is dropped, and rebuilt at the target when asked to play.
+void MediaDevice::CheckSeekInFlight()
+{
+    CheckSeekLanded();
+    if (SeekInFlight() && !m_seekWatch->KeepWaiting()) Fail();
+}
+
+// A step that does not finish leaves the pipeline where the seek put it.
 void MediaDevice::StepOnTo(GstClockTime targetNs)
 {
     const auto landedNs = QueryPosition(m_pipeline);
@@ -179,27 +223,25 @@ void MediaDevice::StepOnTo(GstClockTime targetNs)
     const GstClockTime shortfallNs = targetNs - *landedNs;
     m_stepDone = false;
     if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE)))
-        WaitFor(m_stepDone, kSeekTimeoutNs);
+        WaitFor(m_stepDone, kProgressCapNs);
 }
 
-bool MediaDevice::WaitForAsyncDone(GstClockTime timeoutNs)
+bool MediaDevice::WaitForAsyncDone()
 {
     m_asyncDone = false;
-    return WaitFor(m_asyncDone, timeoutNs);
+    return WaitFor(m_asyncDone, kProgressCapNs);
 }
 
-bool MediaDevice::WaitFor(const bool& done, GstClockTime timeoutNs)
+bool MediaDevice::WaitFor(const bool& done, GstClockTime capNs)
 {
-    const GstClockTime startNs = gst_util_get_timestamp();
-    const GstClockTime uiWaitBeforeNs = m_uiWaitNs;
+    ProgressWatch watch(*m_activity, capNs);
     while (m_pipeline && !done) {
-        const GstClockTime now = gst_util_get_timestamp();
-        const GstClockTime deadline = startNs + timeoutNs + (m_uiWaitNs - uiWaitBeforeNs);
-        if (now >= deadline) return false;
+        if (!watch.KeepWaiting()) return false;
         GstBus* bus = gst_element_get_bus(m_pipeline);
-        GstMessage* message = gst_bus_timed_pop(bus, deadline - now);
+        GstMessage* message = gst_bus_timed_pop(bus, kProgressCheckNs);
         gst_object_unref(bus);
-        if (!message) return false;
+        if (!message) continue;
+        m_activity->Note();
         HandleMessage(message);
         gst_message_unref(message);
     }
@@ -212,38 +254,36 @@ void MediaDevice::DrainBus()
         GstBus* bus = gst_element_get_bus(m_pipeline);
         GstMessage* message = gst_bus_pop(bus);
         gst_object_unref(bus);
-        if (!message) return;
+        if (!message) break;
+        m_activity->Note();
         HandleMessage(message);
         gst_message_unref(message);
     }
-}
-
-// The window layer may run the request on the UI thread, however late that
-// comes: the time it takes is no part of any bound of the device.
-bool MediaDevice::AnswerWindowRequest(GstMessage* message)
-{
-    const GstClockTime startNs = gst_util_get_timestamp();
-    if (!m_window->HandleRequest(message)) return false;
-    m_uiWaitNs += gst_util_get_timestamp() - startNs;
-    return true;
+    CheckSeekInFlight();
 }
 
 void MediaDevice::HandleMessage(GstMessage* message)
 {
-    if (m_window && AnswerWindowRequest(message)) return;
+    if (m_window) {
+        // Answering a window request may wait for the UI thread, which no wait counts.
+        HeldTime held(*m_activity);
+        if (m_window->HandleRequest(message)) return;
+    }
     NoteOpenFailure(message);
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
         if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline)) break;
-        // playbin gives its ASYNC_DONE a number of its own, taken when it posts
-        // it: the seek's comes after the seek was made, one left over before.
-        if (!SeekInFlight()) m_asyncDone = true;
-        else if (gst_util_seqnum_compare(gst_message_get_seqnum(message), m_seekSeqnum) > 0) OnSeekLanded();
+        if (!SeekInFlight()) {
+            m_asyncDone = true;
+        } else {
+            m_asyncDoneSinceSeek = true;
+            CheckSeekLanded();
+        }
         break;
     case GST_MESSAGE_STEP_DONE: m_stepDone = true; break;
     case GST_MESSAGE_EOS:
         // One posted before a seek flushed the stream ends nothing.
-        if (!SeekInFlight()) EnterEnd();
+        if (!m_seeking && !SeekInFlight()) EnterEnd();
         break;
     case GST_MESSAGE_ERROR: Fail(); break;
     default: break;
@@ -282,16 +322,17 @@ bool MediaDevice::Play()
 {
     if (m_atEnd) return true;
     if (!m_pipeline) {
-        if (!BuildPipeline() || (!SeekPipeline(m_positionMs) && !SeekInFlight())) {
+        if (!BuildPipeline() || !SeekPipeline(m_positionMs)) {
             TearDownPipeline();
             return false;
         }
     }
-    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    m_playing = true;
+    // A seek on its way plays once it lands, from the latest target.
+    if (!SeekInFlight() && gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         Fail();
         return false;
     }
-    m_playing = true;
     // Play, Replay and every loop bring back a video window the user closed.
     if (m_window) m_window->Show();
     return true;
@@ -308,12 +349,12 @@ void MediaDevice::Stop()
 void MediaDevice::SeekTo(std::uint32_t targetMs)
 {
     m_playing = false;
+    m_queuedTargetMs.reset();
     if (targetMs >= m_lengthMs) {
         // Seeks close to the end of some streams break the pipeline, and at the
         // length nothing is left to play: the device only notes that it is at the end.
         m_atEnd = true;
         m_positionMs = m_lengthMs;
-        m_queuedTargetMs.reset();
         if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         return;
     }
@@ -321,22 +362,31 @@ void MediaDevice::SeekTo(std::uint32_t targetMs)
     m_positionMs = targetMs;
     if (!EnsurePipeline()) return;
     // A pipeline still busy with a seek is not made to wait again, nor dropped:
-    // it takes the latest target when it is done.
+    // it takes the latest target when it lands. It was kept paused meanwhile.
     if (SeekInFlight()) {
-        gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
         m_queuedTargetMs = targetMs;
         return;
     }
+    m_seeking = true;
     PauseSettled();
     SeekPipeline(targetMs);
+    m_seeking = false;
+}
+
+// Sends a seek and waits for it for as long as a command may hold the caller;
+// false when it could not be sent. One that has not landed by then goes on by itself.
+bool MediaDevice::SeekPipeline(std::uint32_t targetMs)
+{
+    if (!StartSeek(targetMs)) return false;
+    WaitFor(m_seekLanded, kCommandAnswerNs);
+    return m_pipeline != nullptr;
 }
 
 // The pause finishes before the seek is sent, so that the only completion to
-// come is the seek's own.
+// come is the seek's own. A pause that does not finish is flushed by the seek.
 void MediaDevice::PauseSettled()
 {
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC)
-        WaitForAsyncDone(kPauseTimeoutNs);
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC) WaitForAsyncDone();
 }
 
 }  // namespace sonvara::gst

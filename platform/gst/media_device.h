@@ -2,6 +2,8 @@
 // seeks in milliseconds.
 #pragma once
 
+#include "progress_watch.h"
+
 #include <gst/gst.h>
 
 #include <cstdint>
@@ -20,8 +22,9 @@ class VideoWindow;
 
 class MediaDevice {
 public:
-    // Prerolls `uri` within a bounded time; null when it cannot be played. A
-    // video's window comes from `windowHost`, none when it is null.
+    // Prerolls `uri` while the pipeline makes progress (progress_watch.h); null
+    // when it cannot be played. A video's window comes from `windowHost`, none
+    // when it is null.
     static std::unique_ptr<MediaDevice> Open(const std::string& uri, const std::string& title,
                                              platform::VideoWindowHost* windowHost);
     ~MediaDevice();
@@ -30,6 +33,8 @@ public:
 
     // Takes in what the pipeline's threads posted; every command calls it first.
     void DrainBus();
+    // From now on also takes it in as it comes, from this thread's main loop.
+    void HandleMessagesAsTheyCome();
 
     std::uint32_t LengthMs() const { return m_lengthMs; }
     std::uint32_t PositionMs();
@@ -41,8 +46,11 @@ public:
     bool Play();
     void Stop();
     // Leaves the device stopped at `targetMs`, clamped to the length. A seek
-    // the pipeline has not finished within a bounded wait goes on by itself;
-    // further targets meanwhile replace one another, the latest being sought next.
+    // that takes longer than a command may hold the caller goes on by itself;
+    // further targets meanwhile replace one another, the latest being sought
+    // next, and a Play meanwhile plays from the latest once it has landed. A
+    // pipeline that stops making progress on the way is dropped, and rebuilt
+    // at the target by the next Play.
     void SeekTo(std::uint32_t targetMs);
 
 private:
@@ -51,19 +59,21 @@ private:
     bool BuildPipeline();
     void TearDownPipeline();
     bool EnsurePipeline();
-    // Sends a seek and waits a bounded time for it; false when it could not be
-    // sent or has not landed yet.
+    void WatchBus();
+    static gboolean OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     bool SeekPipeline(std::uint32_t targetMs);
-    bool StartSeek(GstClockTime streamTargetNs);
+    bool StartSeek(std::uint32_t targetMs);
     bool SeekInFlight() const { return m_seekSeqnum != GST_SEQNUM_INVALID; }
     void OnSeekLanded();
+    void CheckSeekLanded();
+    void CheckSeekInFlight();
     void PauseSettled();
     void StepOnTo(GstClockTime targetNs);
-    bool WaitForAsyncDone(GstClockTime timeoutNs);
-    // Handles the pipeline's messages until one of them sets `done`.
-    bool WaitFor(const bool& done, GstClockTime timeoutNs);
+    bool WaitForAsyncDone();
+    // Handles the pipeline's messages until one of them sets `done`, while the
+    // pipeline makes progress and for at most `capNs` of counted time.
+    bool WaitFor(const bool& done, GstClockTime capNs);
     void HandleMessage(GstMessage* message);
-    bool AnswerWindowRequest(GstMessage* message);
     void EnterEnd();
     void Fail();
 
@@ -80,10 +90,17 @@ private:
     bool m_atEnd = false;                           // at the end: by end of stream or a seek to the length
     bool m_asyncDone = false;                       // set by HandleMessage for WaitForAsyncDone
     guint32 m_seekSeqnum = GST_SEQNUM_INVALID;      // the seek sent and not landed yet
-    std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek in flight lands
+    GstClockTime m_seekTargetNs = 0;                // the stream time that seek is for
+    bool m_seekLanded = false;                      // set by OnSeekLanded
+    bool m_asyncDoneSinceSeek = false;              // the pipeline posted ASYNC_DONE since that seek was sent
+    std::optional<ProgressWatch> m_seekWatch;       // follows the seek on its way
+    std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek on its way lands
+    bool m_seeking = false;                         // within SeekTo, where an end of stream ends nothing
+    bool m_busWatched = false;                      // the main loop takes in the bus's messages as they come
     bool m_stepDone = false;                        // set by HandleMessage for StepOnTo
     bool m_hasVideo = false;                        // fixed at open
-    GstClockTime m_uiWaitNs = 0;                    // spent answering window requests, which no wait counts
+    // What the pipeline's threads do, which every wait follows.
+    const std::shared_ptr<PipelineActivity> m_activity = std::make_shared<PipelineActivity>();
 };
 
 }  // namespace sonvara::gst
