@@ -120,6 +120,7 @@ void MediaDevice::TearDownPipeline()
     m_seekSeqnum = GST_SEQNUM_INVALID;
     m_queuedTargetMs.reset();
     m_seekWatch.reset();
+    m_playWatch.reset();
     if (!m_pipeline) return;
     if (m_busWatched) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
@@ -194,8 +195,29 @@ void MediaDevice::OnSeekLanded()
     }
     StepOnTo(m_seekTargetNs);
     m_seekLanded = true;
-    if (m_playing && m_pipeline && gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        Fail();
+    if (m_playing && m_pipeline && !StartPlaying()) Fail();
+}
+
+bool MediaDevice::StartPlaying()
+{
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
+    m_playWatch.emplace(*m_activity, kNoCapNs);
+    return true;
+}
+
+// A playing pipeline moves buffers all the time. One that has done nothing for
+// the stall interval has lost its clock or its sink (a sound server's stream
+// left corked by a quick pause and play, say): it is rebuilt where it stood
+// and plays on, once; stalling again, it is dropped.
+void MediaDevice::CheckPlaying()
+{
+    if (!m_playing || !m_pipeline || SeekInFlight() || !m_playWatch || m_playWatch->KeepWaiting()) return;
+    PositionMs();
+    const bool rebuiltBefore = m_rebuiltForStall;
+    Fail();
+    if (rebuiltBefore) return;
+    if (!Play()) return;
+    m_rebuiltForStall = true;
 }
 
 // The pipeline tells of a seek's end only by ASYNC_DONE, which it also posts
@@ -260,6 +282,7 @@ void MediaDevice::DrainBus()
         gst_message_unref(message);
     }
     CheckSeekInFlight();
+    CheckPlaying();
 }
 
 void MediaDevice::HandleMessage(GstMessage* message)
@@ -293,6 +316,7 @@ void MediaDevice::HandleMessage(GstMessage* message)
 void MediaDevice::EnterEnd()
 {
     m_playing = false;
+    m_playWatch.reset();
     m_atEnd = true;
     m_positionMs = m_lengthMs;
     if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
@@ -320,6 +344,7 @@ std::uint32_t MediaDevice::PositionMs()
 
 bool MediaDevice::Play()
 {
+    m_rebuiltForStall = false;
     if (m_atEnd) return true;
     if (!m_pipeline) {
         if (!BuildPipeline() || !SeekPipeline(m_positionMs)) {
@@ -329,7 +354,7 @@ bool MediaDevice::Play()
     }
     m_playing = true;
     // A seek on its way plays once it lands, from the latest target.
-    if (!SeekInFlight() && gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (!SeekInFlight() && !StartPlaying()) {
         Fail();
         return false;
     }
@@ -343,12 +368,14 @@ void MediaDevice::Stop()
     if (!m_playing) return;
     PositionMs();
     m_playing = false;
+    m_playWatch.reset();
     if (m_pipeline) gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
 }
 
 void MediaDevice::SeekTo(std::uint32_t targetMs)
 {
     m_playing = false;
+    m_playWatch.reset();
     m_queuedTargetMs.reset();
     if (targetMs >= m_lengthMs) {
         // Seeks close to the end of some streams break the pipeline, and at the

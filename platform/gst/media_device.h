@@ -67,6 +67,8 @@ private:
     void OnSeekLanded();
     void CheckSeekLanded();
     void CheckSeekInFlight();
+    bool StartPlaying();
+    void CheckPlaying();
     void PauseSettled();
     void StepOnTo(GstClockTime targetNs);
     bool WaitForAsyncDone();
@@ -94,6 +96,8 @@ private:
     bool m_seekLanded = false;                      // set by OnSeekLanded
     bool m_asyncDoneSinceSeek = false;              // the pipeline posted ASYNC_DONE since that seek was sent
     std::optional<ProgressWatch> m_seekWatch;       // follows the seek on its way
+    std::optional<ProgressWatch> m_playWatch;       // follows the pipeline while it plays
+    bool m_rebuiltForStall = false;                 // since the last Play, for a pipeline that stalled while playing
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek on its way lands
     bool m_seeking = false;                         // within SeekTo, where an end of stream ends nothing
     bool m_busWatched = false;                      // the main loop takes in the bus's messages as they come

@@ -250,7 +250,8 @@ class SoundServerBursts : public ::testing::TestWithParam<BurstFile> {
 protected:
     void SetUp() override
     {
-        m_dir = fs::path(SONVARA_RELIABILITY_WORK_DIR) / "server-bursts" / GetParam().name;
+        m_dir = fs::path(SONVARA_RELIABILITY_WORK_DIR) / "server-bursts" /
+                (GetParam().name + std::string("-") + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
