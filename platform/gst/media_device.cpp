@@ -97,7 +97,9 @@ bool MediaDevice::BuildPipeline()
         gst_object_unref(bus);
     }
 
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE || !WaitForAsyncDone()) {
+    // The preroll and the seek to the start share one watch: the open as a whole is capped.
+    ProgressWatch watch(*m_activity, kProgressCapNs);
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE || !WaitForAsyncDone(watch)) {
         if (m_pipeline) NoteStalledOpen(m_pipeline);
         TearDownPipeline();
         return false;
@@ -105,7 +107,7 @@ bool MediaDevice::BuildPipeline()
     // MPEG streams play their first part only after an accurate seek to the start;
     // the position read then is the stream's offset, which the device hides.
     m_startOffsetNs = m_streamStartNs;
-    if (!StartSeek(0) || !WaitFor(m_seekLanded, kProgressCapNs)) {
+    if (!StartSeek(0) || !WaitFor(m_seekLanded, watch)) {
         if (m_pipeline) NoteStalledOpen(m_pipeline);
         TearDownPipeline();
         return false;
@@ -202,17 +204,21 @@ bool MediaDevice::StartPlaying()
 {
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
     m_playWatch.emplace(*m_activity, kNoCapNs);
+    m_positionMovedNs = gst_util_get_timestamp();
     return true;
 }
 
-// A playing pipeline moves buffers all the time. One that has done nothing for
-// the stall interval has lost its clock or its sink (a sound server's stream
-// left corked by a quick pause and play, say): it is rebuilt where it stood
+// A playing pipeline moves buffers all the time and its position moves on.
+// One that has done nothing, or whose position has stood still, for the stall
+// interval has lost its sink or its clock (a sound server's stream left corked
+// or its timing stale by a quick pause and play): it is rebuilt where it stood
 // and plays on, once; stalling again, it is dropped.
 void MediaDevice::CheckPlaying()
 {
-    if (!m_playing || !m_pipeline || SeekInFlight() || !m_playWatch || m_playWatch->KeepWaiting()) return;
+    if (!m_playing || !m_pipeline || SeekInFlight() || !m_playWatch) return;
     PositionMs();
+    const bool positionStoodStill = gst_util_get_timestamp() - m_positionMovedNs > kStallIntervalNs;
+    if (m_playWatch->KeepWaiting() && !positionStoodStill) return;
     const bool rebuiltBefore = m_rebuiltForStall;
     Fail();
     if (rebuiltBefore) return;
@@ -244,19 +250,20 @@ void MediaDevice::StepOnTo(GstClockTime targetNs)
     if (!landedNs || *landedNs + GST_MSECOND > targetNs) return;
     const GstClockTime shortfallNs = targetNs - *landedNs;
     m_stepDone = false;
-    if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE)))
-        WaitFor(m_stepDone, kProgressCapNs);
+    if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE))) {
+        ProgressWatch watch(*m_activity, kCommandAnswerNs);
+        WaitFor(m_stepDone, watch);
+    }
 }
 
-bool MediaDevice::WaitForAsyncDone()
+bool MediaDevice::WaitForAsyncDone(ProgressWatch& watch)
 {
     m_asyncDone = false;
-    return WaitFor(m_asyncDone, kProgressCapNs);
+    return WaitFor(m_asyncDone, watch);
 }
 
-bool MediaDevice::WaitFor(const bool& done, GstClockTime capNs)
+bool MediaDevice::WaitFor(const bool& done, ProgressWatch& watch)
 {
-    ProgressWatch watch(*m_activity, capNs);
     while (m_pipeline && !done) {
         if (!watch.KeepWaiting()) return false;
         GstBus* bus = gst_element_get_bus(m_pipeline);
@@ -337,7 +344,9 @@ std::uint32_t MediaDevice::PositionMs()
     if (const auto streamNs = QueryPosition(m_pipeline)) {
         const std::uint32_t ms = NanosecondsToMs(*streamNs > m_startOffsetNs ? *streamNs - m_startOffsetNs : 0);
         // Only the end of stream puts a playing device at its length.
-        m_positionMs = m_lengthMs > 0 ? std::min(ms, m_lengthMs - 1) : 0;
+        const std::uint32_t positionMs = m_lengthMs > 0 ? std::min(ms, m_lengthMs - 1) : 0;
+        if (positionMs != m_positionMs) m_positionMovedNs = gst_util_get_timestamp();
+        m_positionMs = positionMs;
     }
     return m_positionMs;
 }
@@ -347,7 +356,8 @@ bool MediaDevice::Play()
     m_rebuiltForStall = false;
     if (m_atEnd) return true;
     if (!m_pipeline) {
-        if (!BuildPipeline() || !SeekPipeline(m_positionMs)) {
+        ProgressWatch watch(*m_activity, kCommandAnswerNs);
+        if (!BuildPipeline() || !SeekPipeline(m_positionMs, watch)) {
             TearDownPipeline();
             return false;
         }
@@ -395,25 +405,27 @@ void MediaDevice::SeekTo(std::uint32_t targetMs)
         return;
     }
     m_seeking = true;
-    PauseSettled();
-    SeekPipeline(targetMs);
+    // The pause and the seek share the time the command may hold its caller.
+    ProgressWatch watch(*m_activity, kCommandAnswerNs);
+    PauseSettled(watch);
+    SeekPipeline(targetMs, watch);
     m_seeking = false;
 }
 
 // Sends a seek and waits for it for as long as a command may hold the caller;
 // false when it could not be sent. One that has not landed by then goes on by itself.
-bool MediaDevice::SeekPipeline(std::uint32_t targetMs)
+bool MediaDevice::SeekPipeline(std::uint32_t targetMs, ProgressWatch& watch)
 {
     if (!StartSeek(targetMs)) return false;
-    WaitFor(m_seekLanded, kCommandAnswerNs);
+    WaitFor(m_seekLanded, watch);
     return m_pipeline != nullptr;
 }
 
 // The pause finishes before the seek is sent, so that the only completion to
 // come is the seek's own. A pause that does not finish is flushed by the seek.
-void MediaDevice::PauseSettled()
+void MediaDevice::PauseSettled(ProgressWatch& watch)
 {
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC) WaitForAsyncDone();
+    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC) WaitForAsyncDone(watch);
 }
 
 }  // namespace sonvara::gst

@@ -61,7 +61,7 @@ private:
     bool EnsurePipeline();
     void WatchBus();
     static gboolean OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
-    bool SeekPipeline(std::uint32_t targetMs);
+    bool SeekPipeline(std::uint32_t targetMs, ProgressWatch& watch);
     bool StartSeek(std::uint32_t targetMs);
     bool SeekInFlight() const { return m_seekSeqnum != GST_SEQNUM_INVALID; }
     void OnSeekLanded();
@@ -69,12 +69,12 @@ private:
     void CheckSeekInFlight();
     bool StartPlaying();
     void CheckPlaying();
-    void PauseSettled();
+    void PauseSettled(ProgressWatch& watch);
     void StepOnTo(GstClockTime targetNs);
-    bool WaitForAsyncDone();
-    // Handles the pipeline's messages until one of them sets `done`, while the
-    // pipeline makes progress and for at most `capNs` of counted time.
-    bool WaitFor(const bool& done, GstClockTime capNs);
+    bool WaitForAsyncDone(ProgressWatch& watch);
+    // Handles the pipeline's messages until one of them sets `done`, while
+    // `watch` lets the wait go on.
+    bool WaitFor(const bool& done, ProgressWatch& watch);
     void HandleMessage(GstMessage* message);
     void EnterEnd();
     void Fail();
@@ -98,6 +98,7 @@ private:
     std::optional<ProgressWatch> m_seekWatch;       // follows the seek on its way
     std::optional<ProgressWatch> m_playWatch;       // follows the pipeline while it plays
     bool m_rebuiltForStall = false;                 // since the last Play, for a pipeline that stalled while playing
+    GstClockTime m_positionMovedNs = 0;             // when the playing position last moved on
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek on its way lands
     bool m_seeking = false;                         // within SeekTo, where an end of stream ends nothing
     bool m_busWatched = false;                      // the main loop takes in the bus's messages as they come

@@ -14,18 +14,18 @@ namespace sonvara::gst {
 
 // A wait gives up when the pipeline has done nothing at all for this long: no
 // buffer or event on any pad (bytes read from the source among them), no
-// element added, no message. A healthy preroll is never quiet for long; the
-// longest quiet spell measured in good opens, under the sanitizer build with
-// every core of the machine busy, was about a fifth of it. It is also how long
-// a file that can never preroll takes to fail.
+// element added, no message. A healthy preroll is never quiet for long: the
+// longest quiet spell measured over the device tests' opens and seeks, with a
+// load of five times the machine's cores beside them, was 0.9 s. It is also
+// about how long a file that can never preroll takes to fail.
 inline constexpr GstClockTime kStallIntervalNs = 4000 * GST_MSECOND;
 
-// And in any case after this long: some input keeps a pipeline busy for ever
-// without it ever prerolling (a demuxer hunting for a header through a large
-// damaged file). Six times the slowest good open measured (an MPEG program
-// stream under the sanitizer build on a loaded machine, about 6 s), and well
-// inside the time a test of the damaged corpus grants one file's commands.
-inline constexpr GstClockTime kProgressCapNs = 40000 * GST_MSECOND;
+// And an open in any case after this long: some input keeps a pipeline busy
+// for ever without it ever prerolling (a demuxer hunting for a header through
+// a large damaged file). More than three times the slowest good open measured
+// (an MPEG program stream under the sanitizer build on a loaded machine, about
+// 6 s), and short enough that a user who opened such a file is not kept long.
+inline constexpr GstClockTime kProgressCapNs = 20000 * GST_MSECOND;
 
 // How often a wait looks at the activity between the messages it handles.
 inline constexpr GstClockTime kProgressCheckNs = 50 * GST_MSECOND;

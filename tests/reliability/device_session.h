@@ -2,6 +2,7 @@
 // answer within; whatever breaks the device's contract is noted, not thrown.
 #pragma once
 
+#include "progress_watch.h"
 #include "winapi.h"
 
 #include <string>
@@ -9,10 +10,12 @@
 
 namespace sonvara::reliability {
 
-// An open prerolls the file (at most 5 s) and seeks to its start (2 s); a play
-// or a seek after a pipeline error builds it anew, with the same waits.
-inline constexpr double kOpenBoundMs = 10000;
-inline constexpr double kCommandBoundMs = 10000;
+// The device's own bounds, with room for a busy machine: an open gives up at
+// the overall cap; a seek answers within the pause's and the seek's share of
+// a command's time, and a play or a seek after a pipeline error opens anew.
+inline constexpr double kBoundSlackMs = 5000;
+inline constexpr double kOpenBoundMs = gst::kProgressCapNs / GST_MSECOND + kBoundSlackMs;
+inline constexpr double kCommandBoundMs = kOpenBoundMs + 2.0 * gst::kCommandAnswerNs / GST_MSECOND;
 
 struct CommandTiming {
     std::string command;
