@@ -14,18 +14,19 @@ namespace sonvara::gst {
 
 // A wait gives up when the pipeline has done nothing at all for this long: no
 // buffer or event on any pad (bytes read from the source among them), no
-// element added, no message. A healthy preroll is never quiet for long: the
+// element added, no message. A healthy preroll is rarely quiet for long: the
 // longest quiet spell measured over the device tests' opens and seeks, with a
-// load of five times the machine's cores beside them, was 0.9 s. It is also
-// about how long a file that can never preroll takes to fail.
-inline constexpr GstClockTime kStallIntervalNs = 4000 * GST_MSECOND;
+// load of five times the machine's cores beside them, was 0.9 s; under the
+// sanitizer build at that load, a 4 s interval still failed good WAV and MPEG
+// opens. It is also how long a file that can never preroll takes to fail.
+inline constexpr GstClockTime kStallIntervalNs = 10000 * GST_MSECOND;
 
 // And an open in any case after this long: some input keeps a pipeline busy
 // for ever without it ever prerolling (a demuxer hunting for a header through
-// a large damaged file). More than three times the slowest good open measured
-// (an MPEG program stream under the sanitizer build on a loaded machine, about
-// 6 s), and short enough that a user who opened such a file is not kept long.
-inline constexpr GstClockTime kProgressCapNs = 20000 * GST_MSECOND;
+// a large damaged file). Five times the slowest good open measured (an MPEG
+// program stream under the sanitizer build on a loaded machine, about 6 s),
+// and well above the stall interval.
+inline constexpr GstClockTime kProgressCapNs = 30000 * GST_MSECOND;
 
 // How often a wait looks at the activity between the messages it handles.
 inline constexpr GstClockTime kProgressCheckNs = 50 * GST_MSECOND;
