@@ -26,7 +26,8 @@ namespace sonvara::qt {
 
 class DialogWindow;
 
-// Every live window; an HWND is the address of one, checked before use.
+// Every live window, found by its HWND: a number from the windows' counter,
+// never handed out twice, looked up in the table of live windows before use.
 class Window {
 public:
     Window(int id, std::uint32_t style);

@@ -23,9 +23,9 @@
 namespace sonvara::qt {
 
 // The video sink draws into the native window; Qt must never paint over it.
-class VideoWindow final : public QWidget {
+class VideoWidget final : public QWidget {
 public:
-    VideoWindow()
+    VideoWidget()
     {
         setAttribute(Qt::WA_NativeWindow);
         setAttribute(Qt::WA_PaintOnScreen);
@@ -80,7 +80,7 @@ std::vector<QWidget*> VisibleDialogs(const QWidget& video)
     std::vector<QWidget*> dialogs;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = top->windowType();
-        if (top != &video && dynamic_cast<VideoWindow*>(top) == nullptr && top->isVisible() && !top->isMinimized() &&
+        if (top != &video && dynamic_cast<VideoWidget*>(top) == nullptr && top->isVisible() && !top->isMinimized() &&
             (type == Qt::Window || type == Qt::Dialog)) {
             dialogs.push_back(top);
         }
@@ -104,7 +104,7 @@ QRect InDisplayPixels(const QRect& logical, qreal scale)
 
 // Until the window manager has framed every dialog the video must not hide
 // and told the video's own frame, where a dialog ends is not known yet.
-bool FramesKnown(const WindowFrames& frames, VideoWindow& window)
+bool FramesKnown(const WindowFrames& frames, VideoWidget& window)
 {
     if (!frames.Told()) {
         return true;
@@ -132,7 +132,7 @@ QMargins MarginsBetween(const QRect& outer, const QRect& inner)
 }
 
 // The video's frame as told, else the dialog's, the best guess of it.
-QMargins VideoFrameExtents(const WindowFrames& frames, const VideoWindow& window, const QWidget& dialog, qreal scale)
+QMargins VideoFrameExtents(const WindowFrames& frames, const VideoWidget& window, const QWidget& dialog, qreal scale)
 {
     if (const std::optional<QMargins> told = frames.ExtentsOf(NativeWindowOf(window))) {
         return *told;
@@ -143,7 +143,7 @@ QMargins VideoFrameExtents(const WindowFrames& frames, const VideoWindow& window
     return MarginsBetween(InDisplayPixels(dialog.frameGeometry(), scale), InDisplayPixels(dialog.geometry(), scale));
 }
 
-void PlaceAndShow(VideoWindow& window, const WindowFrames& frames)
+void PlaceAndShow(VideoWidget& window, const WindowFrames& frames)
 {
     const std::vector<QWidget*> dialogs = VisibleDialogs(window);
     QScreen* screen = dialogs.empty() ? nullptr : dialogs.front()->screen();
@@ -169,7 +169,7 @@ void PlaceAndShow(VideoWindow& window, const WindowFrames& frames)
 // Waits on the UI thread's loop, never blocking it, for the frames to be
 // known, then places the window; a window manager that does not answer delays
 // it by kFrameWaitMs at most.
-void PlaceOnceFramesAreKnown(VideoWindow& window)
+void PlaceOnceFramesAreKnown(VideoWidget& window)
 {
     auto frames = std::make_shared<WindowFrames>();
     frames->RequestEstimate(NativeWindowOf(window));
@@ -208,7 +208,7 @@ std::uintptr_t QtVideoWindowHost::CreateVideoWindow(const std::string& title, in
     if (!CanShowWindows() || width <= 0 || height <= 0) {
         return 0;
     }
-    auto window = std::make_unique<VideoWindow>();
+    auto window = std::make_unique<VideoWidget>();
     window->setWindowTitle(Decoded(title));
     window->resize(width, height);
     const auto handle = static_cast<std::uintptr_t>(window->winId());
@@ -228,7 +228,7 @@ void QtVideoWindowHost::ShowVideoWindow(std::uintptr_t handle)
     if (found == m_windows.end() || !found->second->placed) {
         return;
     }
-    VideoWindow& window = *found->second;
+    VideoWidget& window = *found->second;
     if (window.isMinimized()) {
         window.showNormal();
     } else if (!window.isVisible()) {

@@ -10,7 +10,7 @@
 
 namespace sonvara::qt {
 
-class VideoWindow;
+class VideoWidget;
 
 class QtVideoWindowHost final : public platform::VideoWindowHost {
 public:
@@ -21,7 +21,7 @@ public:
     void DestroyVideoWindow(std::uintptr_t handle) override;
 
 private:
-    std::map<std::uintptr_t, std::unique_ptr<VideoWindow>> m_windows;
+    std::map<std::uintptr_t, std::unique_ptr<VideoWidget>> m_windows;
 };
 
 }  // namespace sonvara::qt
