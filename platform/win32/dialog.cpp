@@ -6,6 +6,7 @@
 
 #include "dialog_centring.h"
 #include "display_required.h"
+#include "file_drops.h"
 #include "framework.h"
 #include "help_key.h"
 #include "media_keys.h"
@@ -74,6 +75,10 @@ LRESULT CALLBACK FrameworkWindowProcedure(HWND hWnd, UINT message, WPARAM wParam
     if (isMainWindow && message == WM_APPCOMMAND && PressButtonForMediaKey(hWnd, lParam)) {
         return TRUE;
     }
+    if (isMainWindow && message == WM_DROPFILES) {
+        OpenDroppedFile(hWnd, reinterpret_cast<HDROP>(wParam));
+        return 0;
+    }
     CWnd* wnd = CWnd::FromHandlePermanent(hWnd);
     if (wnd == nullptr) {
         return CallOriginalProcedure(original, hWnd, message, wParam, lParam);
@@ -135,6 +140,7 @@ INT_PTR CALLBACK ModalDialogProcedure(HWND hWnd, UINT message, WPARAM /*wParam*/
     ::GetWindowRect(hWnd, &before);
     const BOOL result = dialog->OnInitDialog();
     if (IsMainWindow(hWnd)) {
+        AcceptDroppedFiles(hWnd);
         KeepDisplayOnWhileVideoPlays();
     }
     RECT after{};

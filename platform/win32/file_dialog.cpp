@@ -1,6 +1,9 @@
 // The framework's file dialog over the system's common open-file dialog.
 #include "framework.h"
 #include "help_key.h"
+#include "remote_input.h"
+
+#include <optional>
 
 namespace {
 
@@ -24,6 +27,11 @@ std::string TerminatedFilter(const std::string& filter)
 
 INT_PTR CFileDialog::DoModal()
 {
+    // A dropped file: the dialog is confirmed at once with it, unseen.
+    if (const std::optional<CString> answer = sonvara::platform::TakeFileDialogAnswer()) {
+        m_strPathName = *answer;
+        return IDOK;
+    }
     char fileName[kFileNameBufferLength] = {};
     ::lstrcpynA(fileName, m_strFileName, static_cast<int>(kFileNameBufferLength));
     const std::string filter = TerminatedFilter(m_strFilter);

@@ -1,19 +1,22 @@
 #include "media_keys.h"
 
 #include "player_device.h"
-#include "resource.h"
+#include "remote_input.h"
+
+#include <optional>
 
 namespace {
 
-// The button a media key presses; 0 for none. Pause is Stop, which keeps the position.
-int ButtonFor(short appCommand)
+using sonvara::platform::MediaKey;
+
+std::optional<MediaKey> MediaKeyOf(short appCommand)
 {
     switch (appCommand) {
-    case APPCOMMAND_MEDIA_PLAY: return IDC_PLAY;
-    case APPCOMMAND_MEDIA_PAUSE:
-    case APPCOMMAND_MEDIA_STOP: return IDC_STOP;
-    case APPCOMMAND_MEDIA_PLAY_PAUSE: return DevicePlays(OpenPlayerDevice()) ? IDC_STOP : IDC_PLAY;
-    default: return 0;
+    case APPCOMMAND_MEDIA_PLAY: return MediaKey::Play;
+    case APPCOMMAND_MEDIA_PAUSE: return MediaKey::Pause;
+    case APPCOMMAND_MEDIA_STOP: return MediaKey::Stop;
+    case APPCOMMAND_MEDIA_PLAY_PAUSE: return MediaKey::PlayPause;
+    default: return std::nullopt;
     }
 }
 
@@ -21,14 +24,11 @@ int ButtonFor(short appCommand)
 
 bool PressButtonForMediaKey(HWND hWnd, LPARAM appCommand)
 {
-    if (!::IsWindowEnabled(hWnd)) {
+    const std::optional<MediaKey> key = MediaKeyOf(GET_APPCOMMAND_LPARAM(appCommand));
+    if (!key) {
         return false;
     }
-    const int id = ButtonFor(GET_APPCOMMAND_LPARAM(appCommand));
-    HWND button = id != 0 ? ::GetDlgItem(hWnd, id) : nullptr;
-    if (button == nullptr) {
-        return false;
-    }
-    ::PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    return true;
+    // Only play/pause asks whether the device plays.
+    const bool playing = *key == MediaKey::PlayPause && DevicePlays(OpenPlayerDevice());
+    return sonvara::platform::PressButton(hWnd, sonvara::platform::ButtonForMediaKey(*key, playing));
 }

@@ -3,6 +3,7 @@
 // takes from GetCommandLineA.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -15,6 +16,8 @@
 #include "modal_script.h"
 #include "player_harness.h"
 #include "resource.h"
+
+#include <shlobj.h>
 
 namespace {
 
@@ -565,6 +568,89 @@ protected:
     }
     static inline std::string s_directory;
 };
+
+// ---- Files dropped on the dialog -------------------------------------------------
+
+// What Explorer posts for a drop: a DROPFILES block with the names after it,
+// each ended by a NUL and the list by one more.
+HDROP DropOf(const std::vector<std::string>& paths)
+{
+    std::string names;
+    for (const std::string& path : paths) {
+        names += path;
+        names += '\0';
+    }
+    names += '\0';
+    HGLOBAL block = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size());
+    auto* drop = static_cast<DROPFILES*>(::GlobalLock(block));
+    drop->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names.data(), names.size());
+    ::GlobalUnlock(block);
+    return static_cast<HDROP>(block);
+}
+
+struct DropCase {
+    const char* name;
+    std::vector<std::string> dropped;  // in the test's directory
+    const char* title;                 // after a first drop of "tone.wav"
+};
+
+class FilesDroppedOnThePlayer : public ProgramInADirectory, public ::testing::WithParamInterface<DropCase> {};
+
+// A first drop opens tone.wav; the case's drop then opens its first file as a
+// confirmed Open would, or is refused and the medium stays.
+TEST_P(FilesDroppedOnThePlayer, OpenTheFirstFileAsAConfirmedOpenWould)
+{
+    const DropCase& c = GetParam();
+    const auto inDirectory = [](const std::string& name) {
+        return name.empty() ? s_directory : s_directory + "\\" + name;
+    };
+    std::vector<std::string> dropped;
+    for (const std::string& name : c.dropped) {
+        dropped.push_back(inDirectory(name));
+    }
+    CMediaPlayerDlg dialog;
+    std::string first;
+    std::string title;
+    const auto titleIs = [&](const char* expected) {
+        return WindowText(::GetDlgItem(dialog.m_hWnd, IDC_TITLE)) == expected;
+    };
+    ModalScript script;
+    script.Then("dialog shown", [&] { return Shown(dialog); })
+        .Do("drop tone.wav",
+            [&] {
+                ::PostMessageA(dialog.m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({inDirectory("tone.wav")})),
+                               0);
+            })
+        .Then("tone.wav open", [&] { return titleIs("tone.wav"); })
+        .Do("drop the case's files",
+            [&] { ::PostMessageA(dialog.m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf(dropped)), 0); })
+        .Then("past a tick of the timer",
+              [&, end = DWORD{0}]() mutable {
+                  end = end == 0 ? ::GetTickCount() + kTimerWatchMs : end;
+                  return static_cast<LONG>(::GetTickCount() - end) >= 0;
+              })
+        .Do("read the title, close",
+            [&] {
+                title = WindowText(::GetDlgItem(dialog.m_hWnd, IDC_TITLE));
+                ::PostMessageA(dialog.m_hWnd, WM_CLOSE, 0, 0);
+            })
+        .Then("dialog ended", [&] { return dialog.m_hWnd == nullptr; });
+    AfxGetApp()->m_pMainWnd = &dialog;
+    script.Run([&] { dialog.DoModal(); });
+
+    ASSERT_TRUE(script.Completed()) << script.Pending();
+    EXPECT_EQ(title, c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Win32, FilesDroppedOnThePlayer,
+                         ::testing::Values(DropCase{"AnotherFile", {"my song.wav"}, "my song.wav"},
+                                           DropCase{"SeveralFilesTheFirst", {"my song.wav", "tone.wav"}, "my song.wav"},
+                                           DropCase{"AFolderIsRefused", {""}, "tone.wav"},
+                                           DropCase{"AFileThatDoesNotOpen", {"missing.wav"}, "No title"}),
+                         [](const ::testing::TestParamInfo<DropCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 class CommandLineTailOfTheProgram : public ProgramInADirectory, public ::testing::WithParamInterface<TailCase> {};
 
