@@ -19,7 +19,6 @@ namespace sonvara::e2e {
 namespace {
 
 constexpr int kCaptureDescriptor = 3;
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kVideoSinkVariable = "SONVARA_VIDEO_SINK";
 
@@ -52,16 +51,6 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 }
 
 }  // namespace
-
-bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
-{
-    const auto end = Clock::now() + deadline;
-    while (!condition()) {
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(kPollPeriod);
-    }
-    return true;
-}
 
 PlayerProcess::PlayerProcess(const PlayerLaunch& launch)
 {

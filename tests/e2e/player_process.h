@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include "poll_until.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -13,8 +15,7 @@ namespace sonvara::e2e {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls `condition` until it holds or `deadline` has passed; true when it held.
-bool PollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline);
+using test_support::PollUntil;
 
 struct PlayerLaunch {
     std::string program;

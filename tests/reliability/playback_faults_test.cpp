@@ -6,6 +6,7 @@
 #include "contract_sequence.h"
 #include "device_session.h"
 #include "fault_media.h"
+#include "poll_until.h"
 #include "scoped_variable.h"
 #include "test_media.h"
 
@@ -24,33 +25,22 @@
 namespace sonvara::reliability {
 namespace {
 
+using test_support::PollUntil;
 using test_support::ScopedVariable;
 
 namespace fs = std::filesystem;
 using test_media::MediaKind;
 
-constexpr double kPlayingDeadlineMs = 5000;
+constexpr auto kPlayingDeadline = std::chrono::seconds(5);
 // A medium of about 1.5 s played in real time, with room for a slow machine.
 constexpr double kPlayThroughDeadlineMs = test_media::kTestMediaLengthMs + 10000.0;
 constexpr const char* kRealTimeSink = "fakesink sync=true";
 
 fs::path WorkDirectory() { return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "faults"; }
 
-bool PollUntil(const std::function<bool()>& condition, double deadlineMs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!condition()) {
-        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > deadlineMs) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 void WaitUntilPlayingPastTheStart(DeviceSession& device)
 {
-    ASSERT_TRUE(PollUntil([&] { return !device.IsPlaying() || device.Position() > 0; }, kPlayingDeadlineMs));
+    ASSERT_TRUE(PollUntil([&] { return !device.IsPlaying() || device.Position() > 0; }, kPlayingDeadline));
 }
 
 // What the player does after a fault: it finds the device stopped, replays,
@@ -78,7 +68,7 @@ void ExpectFreshOpenPlays()
     DeviceSession fresh;
     ASSERT_TRUE(fresh.Open(CleanMedium(MediaKind::Wav).string()));
     fresh.Play();
-    EXPECT_TRUE(PollUntil([&] { return fresh.Position() > 0; }, kPlayingDeadlineMs));
+    EXPECT_TRUE(PollUntil([&] { return fresh.Position() > 0; }, kPlayingDeadline));
     fresh.Close();
     EXPECT_TRUE(fresh.Violations().empty()) << fresh.Violations().front();
 }

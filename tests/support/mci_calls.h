@@ -1,9 +1,20 @@
 // The media commands the device tests send, each with its parameter block.
 #pragma once
 
+#include <string>
+
 #include "winapi.h"
 
 namespace sonvara::test_support {
+
+// The device the open left in its block: 0 when it failed.
+inline MCIDEVICEID Open(const std::string& path)
+{
+    MCI_OPEN_PARMSA block{};
+    block.lpstrElementName = path.c_str();
+    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
+    return block.wDeviceID;
+}
 
 inline MCIERROR SetMilliseconds(MCIDEVICEID id)
 {

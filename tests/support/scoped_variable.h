@@ -14,20 +14,38 @@ public:
         if (const char* old = std::getenv(name)) {
             m_old = old;
         }
-        ::setenv(name, value, 1);
+        Set(name, value);
     }
     ~ScopedVariable()
     {
         if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
+            Set(m_name, m_old->c_str());
         } else {
-            ::unsetenv(m_name);
+            Unset(m_name);
         }
     }
     ScopedVariable(const ScopedVariable&) = delete;
     ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
+    static void Set(const char* name, const char* value)
+    {
+#ifdef _WIN32
+        ::_putenv_s(name, value);
+#else
+        ::setenv(name, value, 1);
+#endif
+    }
+    static void Unset(const char* name)
+    {
+#ifdef _WIN32
+        // An empty value removes the variable.
+        ::_putenv_s(name, "");
+#else
+        ::unsetenv(name);
+#endif
+    }
+
     const char* m_name;
     std::optional<std::string> m_old;
 };

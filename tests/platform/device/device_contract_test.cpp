@@ -2,6 +2,9 @@
 // device with generated media. Platform-neutral: the same source runs against
 // winmm on Windows. The media directory comes from SONVARA_TEST_MEDIA_DIR.
 #include "mci_calls.h"
+#include "poll_until.h"
+#include "scoped_variable.h"
+#include "scratch_directory.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +49,8 @@ constexpr DWORD kLengthToleranceMs = 150;
 constexpr DWORD kMpegVideoFrameMs = 1000 / 24 + 1;
 constexpr DWORD kAdvanceMs = 300;
 constexpr DWORD kLateSeekFromEndMs = 300;
-constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
 constexpr auto kCommandReturnsAtOnce = milliseconds(250);
 constexpr auto kPromptFailure = std::chrono::seconds(3);
-constexpr auto kPollPeriod = milliseconds(10);
 // How long a stopped device is watched to see that it does not move.
 constexpr auto kStillnessWatch = milliseconds(250);
 constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
@@ -104,16 +105,6 @@ MCIDEVICEID OpenElement(const std::string& path)
 
 // ---- helpers ---------------------------------------------------------------
 
-bool PollUntil(const std::function<bool()>& condition, Clock::duration deadline = kPlaybackDeadline)
-{
-    const auto end = Clock::now() + deadline;
-    while (!condition()) {
-        if (Clock::now() >= end) return false;
-        std::this_thread::sleep_for(kPollPeriod);
-    }
-    return true;
-}
-
 template <typename Action>
 Clock::duration TimeOf(Action action)
 {
@@ -148,30 +139,6 @@ std::map<std::string, MediaEntry> ReadManifest()
 }
 
 std::string MediaFile(const std::string& kind) { return (MediaDir() / ReadManifest()[kind].fileName).string(); }
-
-// A directory of its own for files a case makes; the current directory while it lives.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-        : m_previous(fs::current_path()),
-          m_path(fs::temp_directory_path() / ("sonvara-device-" + std::to_string(std::random_device{}())))
-    {
-        fs::create_directories(m_path);
-        fs::current_path(m_path);
-    }
-    ~ScratchDirectory()
-    {
-        std::error_code ignored;
-        fs::current_path(m_previous, ignored);
-        fs::permissions(m_path, fs::perms::all, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_previous;
-    fs::path m_path;
-};
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
@@ -578,27 +545,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeviceContract, ::testing::ValuesIn(kAllKinds),
 class DeviceMpegLength : public DeviceContract {
 protected:
     // What is checked is where the stream ends, not its pace: the 30 s one plays
-    // as fast as the sinks take it.
-    void SetUp() override
-    {
-#ifndef _WIN32
-        for (const char* variable : {"SONVARA_AUDIO_SINK", "SONVARA_VIDEO_SINK"}) {
-            if (const char* value = std::getenv(variable)) m_savedSinks.emplace_back(variable, value);
-            ::setenv(variable, "fakesink sync=false", 1);
-        }
-#endif
-        DeviceContract::SetUp();
-    }
-    void TearDown() override
-    {
-#ifndef _WIN32
-        ::unsetenv("SONVARA_AUDIO_SINK");
-        ::unsetenv("SONVARA_VIDEO_SINK");
-        for (const auto& [variable, value] : m_savedSinks) ::setenv(variable.c_str(), value.c_str(), 1);
-#endif
-    }
-
-    std::vector<std::pair<std::string, std::string>> m_savedSinks;
+    // as fast as the sinks take it. (winmm reads neither variable.)
+    ScopedVariable m_audio{"SONVARA_AUDIO_SINK", "fakesink sync=false"};
+    ScopedVariable m_video{"SONVARA_VIDEO_SINK", "fakesink sync=false"};
 };
 
 TEST_P(DeviceMpegLength, IsWhatPlaysFromPositionZeroToTheEnd)

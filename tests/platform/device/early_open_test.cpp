@@ -4,6 +4,7 @@
 // seeking to the target. An open of another path is not handed the early one.
 // An early open that failed is the failure of the open of its path, not tried again.
 #include "mci_calls.h"
+#include "poll_until.h"
 #include "winapi.h"
 
 #include "early_open.h"
@@ -15,13 +16,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 
 namespace sonvara::test_media {
 void PrintTo(MediaKind kind, std::ostream* out) { *out << KindName(kind); }
@@ -31,34 +30,12 @@ namespace {
 
 using namespace sonvara::test_support;
 
-using Clock = std::chrono::steady_clock;
 using sonvara::test_media::MediaKind;
-
-constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 
 std::string MediaFile(MediaKind kind)
 {
     const char* dir = std::getenv("SONVARA_TEST_MEDIA_DIR");
     return (std::filesystem::path(dir ? dir : ".") / std::string(sonvara::test_media::MediaFileName(kind))).string();
-}
-
-bool PollUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + kPlaybackDeadline;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(kPollPeriod);
-    }
-    return true;
-}
-
-MCIDEVICEID Open(const std::string& path)
-{
-    MCI_OPEN_PARMSA block{};
-    block.lpstrElementName = path.c_str();
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
-    return block.wDeviceID;
 }
 
 // The length a device opened the ordinary way reports for `path`.

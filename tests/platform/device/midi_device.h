@@ -35,13 +35,7 @@ inline std::span<const std::uint8_t> AsBytes(const std::vector<char>& bytes)
 
 class OpenMidi {
 public:
-    explicit OpenMidi(const std::string& path)
-    {
-        MCI_OPEN_PARMSA block{};
-        block.lpstrElementName = path.c_str();
-        mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
-        m_id = block.wDeviceID;
-    }
+    explicit OpenMidi(const std::string& path) : m_id(Open(path)) {}
     ~OpenMidi()
     {
         if (m_id) Simple(m_id, MCI_CLOSE);

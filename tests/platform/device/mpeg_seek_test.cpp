@@ -3,20 +3,20 @@
 // the target, no more and no less. The media directory comes from
 // SONVARA_TEST_MEDIA_DIR.
 #include "mci_calls.h"
+#include "poll_until.h"
+#include "scoped_variable.h"
 #include "sound_capture.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -24,8 +24,6 @@ using namespace sonvara::test_support;
 
 namespace fs = std::filesystem;
 
-constexpr auto kPlayDeadline = std::chrono::seconds(10);
-constexpr auto kPollPeriod = std::chrono::milliseconds(5);
 constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
 // Two MPEG audio frames of 1152 samples at 44.1 kHz: the step at the target ends on a frame.
@@ -52,36 +50,26 @@ std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD tar
 {
     const fs::path capture = fs::temp_directory_path() / ("sonvara-mpeg-seek-" + std::to_string(getpid()) + ".raw");
     fs::remove(capture);
-    const char* previous = std::getenv(kAudioSinkVariable);
-    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-    setenv(kAudioSinkVariable,
-           sonvara::e2e::CaptureConversion("filesink sync=false location=" + capture.string()).c_str(), 1);
     bool played = false;
-    MCI_OPEN_PARMSA open{};
-    open.lpstrElementName = path.c_str();
-    if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open)) == 0) {
-        const MCIDEVICEID id = open.wDeviceID;
-        MCI_SET_PARMS set{};
-        set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
-        mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set));
-        EXPECT_EQ(SeekTo(id, targetMs), 0u);
-        EXPECT_EQ(Status(id, MCI_STATUS_POSITION), targetMs);
-        played = Simple(id, MCI_PLAY) == 0;
-        EXPECT_TRUE(played) << "play after the seek";
-        const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-        while (played && Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "still playing";
-                break;
+    {
+        const ScopedVariable sink(
+            kAudioSinkVariable,
+            sonvara::e2e::CaptureConversion("filesink sync=false location=" + capture.string()).c_str());
+        const MCIDEVICEID id = Open(path);
+        if (id != 0) {
+            SetMilliseconds(id);
+            EXPECT_EQ(SeekTo(id, targetMs), 0u);
+            EXPECT_EQ(Position(id), targetMs);
+            played = Play(id) == 0;
+            EXPECT_TRUE(played) << "play after the seek";
+            if (played) {
+                EXPECT_TRUE(PollUntil([&] { return !IsPlaying(id); })) << "still playing";
             }
-            std::this_thread::sleep_for(kPollPeriod);
+            Close(id);
+        } else {
+            ADD_FAILURE() << "cannot open " << path;
         }
-        Simple(id, MCI_CLOSE);
-    } else {
-        ADD_FAILURE() << "cannot open " << path;
     }
-    if (saved) setenv(kAudioSinkVariable, saved->c_str(), 1);
-    else unsetenv(kAudioSinkVariable);
     const std::uint32_t heardMs = sonvara::e2e::CapturedMs(capture.string());
     fs::remove(capture);
     if (!played) return std::nullopt;

@@ -4,7 +4,9 @@
 // started it from a terminal reads it.
 #include "winapi.h"
 
+#include "mci_calls.h"
 #include "scoped_variable.h"
+#include "scratch_directory.h"
 #include "test_media.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,7 @@ void WriteAll(const fs::path& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-using sonvara::test_support::ScopedVariable;
+using namespace sonvara::test_support;
 
 // The lines that `action` writes to standard error and that begin with this
 // program's name, the way the report's lines do; GStreamer's own warnings do not.
@@ -111,20 +113,6 @@ std::vector<std::string> ReportLinesOf(const std::function<void()>& action)
         }
     }
     return lines;
-}
-
-MCIDEVICEID Open(const std::string& path)
-{
-    MCI_OPEN_PARMSA block{};
-    block.lpstrElementName = path.c_str();
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
-    return block.wDeviceID;
-}
-
-void Close(MCIDEVICEID id)
-{
-    MCI_GENERIC_PARMS generic{};
-    mciSendCommandA(id, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&generic));
 }
 
 struct FailedOpen {
@@ -193,27 +181,6 @@ const std::vector<FailedOpen> kFailedOpens{
      "valve drop=true ! fakesink"},
 };
 
-class ScratchDirectory {
-public:
-    ScratchDirectory() : m_previous(fs::current_path()), m_path(Media().path() / "scratch")
-    {
-        fs::create_directories(m_path);
-        fs::current_path(m_path);
-    }
-    ~ScratchDirectory()
-    {
-        std::error_code ignored;
-        fs::current_path(m_previous, ignored);
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-private:
-    fs::path m_previous;
-    fs::path m_path;
-};
-
 class OpenFailureReport : public ::testing::TestWithParam<FailedOpen> {
 protected:
     ScopedVariable m_audio{"SONVARA_AUDIO_SINK", kSilentSink};
@@ -223,7 +190,7 @@ protected:
 TEST_P(OpenFailureReport, OneLineWithTheProgramThePathAndTheReason)
 {
     const FailedOpen& c = GetParam();
-    ScratchDirectory scratch;
+    const ScratchDirectory scratch(Media().path());
     const std::string path = c.make();
     std::optional<ScopedVariable> sink;
     if (c.sinkVariable) {
@@ -256,7 +223,7 @@ TEST_F(OpenFailureReport, AnOpenThatWorksOrAsksForNothingSaysNothing)
 
 TEST_F(OpenFailureReport, EachFailedOpenHasItsLine)
 {
-    ScratchDirectory scratch;
+    const ScratchDirectory scratch(Media().path());
     const std::vector<std::string> lines = ReportLinesOf([] {
         EXPECT_EQ(Open("first.wav"), 0U);
         const MCIDEVICEID id = Open(Media().Clean(MediaKind::Wav));

@@ -2,24 +2,21 @@
 // video: a sound file plays without loading one (so it opens no display
 // connection for video), a video file still gets one. Runs in a process of its
 // own on a real X display (Xvfb under CTest), since a plugin once loaded stays.
+#include "mci_calls.h"
+#include "poll_until.h"
 #include "winapi.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace sonvara::test_support;
 
-constexpr auto kPlaybackDeadline = std::chrono::seconds(10);
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
 constexpr DWORD kPlayedMs = 300;
 
 std::string MediaFile(const char* name)
@@ -28,37 +25,14 @@ std::string MediaFile(const char* name)
     return (std::filesystem::path(dir ? dir : ".") / name).string();
 }
 
-bool PollUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + kPlaybackDeadline;
-    while (!condition()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(kPollPeriod);
-    }
-    return true;
-}
-
-DWORD Position(MCIDEVICEID id)
-{
-    MCI_STATUS_PARMS block{};
-    block.dwItem = MCI_STATUS_POSITION;
-    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
-    return static_cast<DWORD>(block.dwReturn);
-}
-
 // Opens `name`, plays it a little and closes it; false when it did not play.
 bool PlayAWhile(const char* name)
 {
-    MCI_OPEN_PARMSA open{};
-    const std::string path = MediaFile(name);
-    open.lpstrElementName = path.c_str();
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open));
-    if (open.wDeviceID == 0) return false;
-    MCI_PLAY_PARMS play{};
-    mciSendCommandA(open.wDeviceID, MCI_PLAY, 0, reinterpret_cast<DWORD_PTR>(&play));
-    const bool played = PollUntil([&] { return Position(open.wDeviceID) >= kPlayedMs; });
-    MCI_GENERIC_PARMS close{};
-    mciSendCommandA(open.wDeviceID, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&close));
+    const MCIDEVICEID id = Open(MediaFile(name));
+    if (id == 0) return false;
+    Play(id);
+    const bool played = PollUntil([&] { return Position(id) >= kPlayedMs; });
+    Close(id);
     return played;
 }
 

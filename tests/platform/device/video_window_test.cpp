@@ -2,6 +2,8 @@
 // the file's name at the video's size, and gives it back on close. Runs on a
 // real X display (Xvfb under CTest, which keeps it up between the cases): without
 // one the cases fail, as they could check nothing.
+#include "mci_calls.h"
+#include "poll_until.h"
 #include "winapi.h"
 
 #include "early_open.h"
@@ -22,8 +24,8 @@
 
 namespace {
 
-constexpr auto kPlayDeadline = std::chrono::seconds(10);
-constexpr auto kPollPeriod = std::chrono::milliseconds(10);
+using namespace sonvara::test_support;
+
 // Longer than any bound of the device's: a late UI thread must count against none.
 constexpr auto kUiThreadLate = std::chrono::seconds(8);
 
@@ -71,40 +73,6 @@ private:
     Display* m_display;
 };
 
-MCIDEVICEID OpenElement(const std::string& path)
-{
-    MCI_OPEN_PARMSA block{};
-    block.lpstrElementName = path.c_str();
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&block));
-    return block.wDeviceID;
-}
-
-MCIERROR Send(MCIDEVICEID id, UINT command)
-{
-    MCI_GENERIC_PARMS block{};
-    return mciSendCommandA(id, command, 0, reinterpret_cast<DWORD_PTR>(&block));
-}
-
-MCIERROR Close(MCIDEVICEID id) { return Send(id, MCI_CLOSE); }
-
-DWORD StatusOf(MCIDEVICEID id, DWORD item)
-{
-    MCI_STATUS_PARMS block{};
-    block.dwItem = item;
-    mciSendCommandA(id, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&block));
-    return static_cast<DWORD>(block.dwReturn);
-}
-
-bool PollUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(kPollPeriod);
-    }
-    return true;
-}
-
 // The windows on the screen: a sink that made its own would add one.
 int ViewableTopLevelWindows(Display* display)
 {
@@ -143,7 +111,7 @@ protected:
 
 TEST_F(VideoWindow, AVideoGetsOneWindowTitledWithItsFileNameAtItsSize)
 {
-    const MCIDEVICEID id = OpenElement(MediaFile("clip.avi"));
+    const MCIDEVICEID id = Open(MediaFile("clip.avi"));
     ASSERT_NE(id, 0u);
     ASSERT_EQ(m_host.requests.size(), 1u);
     EXPECT_EQ(m_host.requests[0].title, "clip.avi");
@@ -158,7 +126,7 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread)
 {
     const std::string path = MediaFile("clip.avi");
     sonvara::platform::BeginOpeningEarly(path.c_str());
-    const MCIDEVICEID id = OpenElement(path);
+    const MCIDEVICEID id = Open(path);
     ASSERT_NE(id, 0u);
     ASSERT_EQ(m_host.requests.size(), 1u);
     EXPECT_EQ(m_host.callingThreads[0], std::this_thread::get_id()) << "the window was made on the worker";
@@ -179,15 +147,15 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpOpensWithTheUiThreadLate)
     ASSERT_TRUE(PollUntil(sonvara::gst::EarlyOpenWaitsForUiThread)) << "the worker never asked for a window";
     // Deliberately held: the UI thread is late, not waiting for anything.
     std::this_thread::sleep_for(kUiThreadLate);
-    const MCIDEVICEID id = OpenElement(path);
+    const MCIDEVICEID id = Open(path);
     ASSERT_NE(id, 0u) << "the late UI thread failed the open";
     ASSERT_EQ(m_host.requests.size(), 1u);
     EXPECT_EQ(m_host.callingThreads[0], std::this_thread::get_id()) << "the window was made on the worker";
-    const DWORD length = StatusOf(id, MCI_STATUS_LENGTH);
+    const DWORD length = Length(id);
     EXPECT_GT(length, 0u);
-    EXPECT_EQ(Send(id, MCI_PLAY), 0u);
-    EXPECT_TRUE(PollUntil([&] { return StatusOf(id, MCI_STATUS_MODE) != MCI_MODE_PLAY; })) << "never came to its end";
-    EXPECT_EQ(StatusOf(id, MCI_STATUS_POSITION), length) << "it played to the end";
+    EXPECT_EQ(Play(id), 0u);
+    EXPECT_TRUE(PollUntil([&] { return !IsPlaying(id); })) << "never came to its end";
+    EXPECT_EQ(Position(id), length) << "it played to the end";
     EXPECT_EQ(ViewableTopLevelWindows(m_host.display()), windowsBefore + 1) << "the sink made a window of its own";
     EXPECT_EQ(Close(id), 0u);
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
@@ -197,24 +165,22 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpOpensWithTheUiThreadLate)
 // With no sound, only the video sink can tell the length.
 TEST_F(VideoWindow, AVideoWithoutSoundOpensWithItsLengthAndPlaysToTheEnd)
 {
-    const MCIDEVICEID id = OpenElement(MediaFile("silent.avi"));
+    const MCIDEVICEID id = Open(MediaFile("silent.avi"));
     ASSERT_NE(id, 0u);
     ASSERT_EQ(m_host.requests.size(), 1u);
     EXPECT_EQ(m_host.requests[0].title, "silent.avi");
-    const DWORD length = StatusOf(id, MCI_STATUS_LENGTH);
+    const DWORD length = Length(id);
     EXPECT_NEAR(static_cast<double>(length), 1500.0, 100.0);
-    EXPECT_EQ(Send(id, MCI_PLAY), 0u);
-    const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-    while (StatusOf(id, MCI_STATUS_MODE) == MCI_MODE_PLAY && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kPollPeriod);
-    EXPECT_EQ(StatusOf(id, MCI_STATUS_POSITION), length) << "it played to the end";
+    EXPECT_EQ(Play(id), 0u);
+    EXPECT_TRUE(PollUntil([&] { return !IsPlaying(id); })) << "still playing";
+    EXPECT_EQ(Position(id), length) << "it played to the end";
     EXPECT_EQ(Close(id), 0u);
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
 }
 
 TEST_F(VideoWindow, SoundAloneAsksForNoWindow)
 {
-    const MCIDEVICEID id = OpenElement(MediaFile("tone.wav"));
+    const MCIDEVICEID id = Open(MediaFile("tone.wav"));
     ASSERT_NE(id, 0u);
     Close(id);
     EXPECT_TRUE(m_host.requests.empty());
