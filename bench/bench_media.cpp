@@ -15,8 +15,8 @@ namespace {
 constexpr GstClockTime kEncodeTimeoutNs = 120 * GST_SECOND;
 constexpr std::uint16_t kMidiTicksPerQuarter = 480;
 constexpr std::uint32_t kMidiQuarterMs = 500;  // 120 beats per minute
-constexpr std::array kAllKinds{BenchKind::Wav, BenchKind::Ogg, BenchKind::Midi,
-                               BenchKind::Mp3, BenchKind::Avi, BenchKind::Mpg};
+constexpr std::array kBenchKinds{MediaKind::Wav, MediaKind::Ogg, MediaKind::Midi,
+                                 MediaKind::Mp3, MediaKind::Avi, MediaKind::Mpg};
 
 // 15 s of a tone (MP3 with the Xing header an encoder writes, which holds the length) at 44.1 kHz in buffers of 0.1 s;
 // video frame counts match at their rates.
@@ -71,17 +71,17 @@ bool Encode(const char* description, const std::string& path)
     return test_media::EncodeToFile(description, path, kEncodeTimeoutNs);
 }
 
-bool WriteKind(BenchKind kind, const std::string& path)
+bool WriteKind(MediaKind kind, const std::string& path)
 {
     switch (kind) {
-    case BenchKind::Wav: return test_media::WriteWav(path, kBenchMediaLengthMs);
-    case BenchKind::Ogg: return Encode(kOggPipeline, path);
-    case BenchKind::Midi: return WriteTune(path, kBenchMediaLengthMs);
-    case BenchKind::Mp3: return Encode(kMp3Pipeline, path);
-    case BenchKind::Avi: return Encode(kAviPipeline, path);
-    case BenchKind::Mpg: return Encode(kMpgPipeline, path);
+    case MediaKind::Wav: return test_media::WriteWav(path, kBenchMediaLengthMs);
+    case MediaKind::Ogg: return Encode(kOggPipeline, path);
+    case MediaKind::Midi: return WriteTune(path, kBenchMediaLengthMs);
+    case MediaKind::Mp3: return Encode(kMp3Pipeline, path);
+    case MediaKind::Avi: return Encode(kAviPipeline, path);
+    case MediaKind::Mpg: return Encode(kMpgPipeline, path);
+    default: return false;
     }
-    return false;
 }
 
 bool Exists(const std::filesystem::path& path)
@@ -92,32 +92,11 @@ bool Exists(const std::filesystem::path& path)
 
 }  // namespace
 
-std::span<const BenchKind> AllBenchKinds() { return kAllKinds; }
+std::span<const MediaKind> BenchKinds() { return kBenchKinds; }
 
-std::string_view BenchKindName(BenchKind kind)
+std::string BenchFileName(MediaKind kind)
 {
-    switch (kind) {
-    case BenchKind::Wav: return "WAV";
-    case BenchKind::Ogg: return "OGG";
-    case BenchKind::Midi: return "MIDI";
-    case BenchKind::Mp3: return "MP3";
-    case BenchKind::Avi: return "AVI";
-    case BenchKind::Mpg: return "MPG";
-    }
-    return "";
-}
-
-std::string_view BenchFileName(BenchKind kind)
-{
-    switch (kind) {
-    case BenchKind::Wav: return "bench.wav";
-    case BenchKind::Ogg: return "bench.ogg";
-    case BenchKind::Midi: return "bench.mid";
-    case BenchKind::Mp3: return "bench.mp3";
-    case BenchKind::Avi: return "bench.avi";
-    case BenchKind::Mpg: return "bench.mpg";
-    }
-    return "";
+    return "bench" + std::filesystem::path(test_media::MediaFileName(kind)).extension().string();
 }
 
 bool WriteBenchMedia(const std::string& directory)
@@ -127,7 +106,7 @@ bool WriteBenchMedia(const std::string& directory)
     std::filesystem::create_directories(dir, error);
     if (error) return false;
     bool written = true;
-    for (const BenchKind kind : kAllKinds) {
+    for (const MediaKind kind : kBenchKinds) {
         const auto path = dir / BenchFileName(kind);
         if (!Exists(path)) written = WriteKind(kind, path.string()) && written;
     }

@@ -10,7 +10,9 @@
 
 namespace sonvara::bench {
 
-// The nearest-rank percentile `fraction` (0..1) of `values`; none when empty.
+// The nearest-rank percentile `fraction` (0..1) of `values`: the smallest value
+// with at least that fraction of them at or below it; none when empty. The one
+// rule every benchmark reports by.
 inline std::optional<double> Percentile(std::vector<double> values, double fraction)
 {
     if (values.empty()) return std::nullopt;

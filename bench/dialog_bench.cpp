@@ -228,9 +228,9 @@ int main(int argc, char** argv)
                 std::getenv("SONVARA_VIDEO_SINK"));
     std::printf("%-9s %6s %8s %8s %8s %8s | %6s %8s %8s | %5s %8s %8s %8s\n", "kind", "seeks", "median", "p99", "max",
                 "plays on", "ticks", "median", "p99", "loops", "median", "p99", "max");
-    for (const BenchKind kind : AllBenchKinds()) {
+    for (const MediaKind kind : BenchKinds()) {
         const auto path = std::filesystem::path(media) / BenchFileName(kind);
-        PrintRow(std::string(BenchKindName(kind)).c_str(), Measure(path.string(), seeks, false, true));
+        PrintRow(std::string(sonvara::test_media::KindName(kind)).c_str(), Measure(path.string(), seeks, false, true));
         std::fflush(stdout);
     }
     const auto longTune = std::filesystem::path(media) / std::string(kLongMidiFileName);

@@ -1,6 +1,8 @@
 // How long one open of the media device takes for each kind of file: the time
 // the player spends in OpenMedia before the dialog shows the length.
 // Usage: sonvara_open_bench [media directory] [runs]; prints a table.
+#include "bench_stats.h"
+#include "mci_calls.h"
 #include "test_media.h"
 #include "winapi.h"
 
@@ -21,24 +23,14 @@ constexpr int kDefaultRuns = 9;
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // The time of one open, or a negative value when the file did not open.
 double TimeOneOpen(const std::string& path)
 {
-    MCI_OPEN_PARMSA open{};
-    open.lpstrElementName = path.c_str();
     const auto start = Clock::now();
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open));
+    const MCIDEVICEID id = sonvara::test_support::Open(path);
     const double elapsed = Milliseconds(Clock::now() - start);
-    if (open.wDeviceID == 0) return -1;
-    MCI_GENERIC_PARMS close{};
-    mciSendCommandA(open.wDeviceID, MCI_CLOSE, 0, reinterpret_cast<DWORD_PTR>(&close));
+    if (id == 0) return -1;
+    sonvara::test_support::Close(id);
     return elapsed;
 }
 
@@ -70,7 +62,8 @@ int main(int argc, char** argv)
             std::printf("%-6s %10s\n", name.c_str(), "no open");
             continue;
         }
-        std::printf("%-6s %10.1f %10.1f %10.1f %10.1f\n", name.c_str(), first, Median(times),
+        std::printf("%-6s %10.1f %10s %10.1f %10.1f\n", name.c_str(), first,
+                    sonvara::bench::Format(sonvara::bench::Median(times)).c_str(),
                     *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()));
     }
     return 0;

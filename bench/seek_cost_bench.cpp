@@ -2,6 +2,7 @@
 // the mode query, the seek and, while playing, the play command, as the
 // slider handler sends them, at targets near the end of a long file.
 // Usage: sonvara_seek_cost_bench [notifications per kind]; prints a table.
+#include "bench_stats.h"
 #include "mci_calls.h"
 #include "test_tunes.h"
 #include "winapi.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+using namespace sonvara::bench;
 using namespace sonvara::test_support;
 
 using Clock = std::chrono::steady_clock;
@@ -31,38 +33,28 @@ double OneNotification(MCIDEVICEID id, DWORD targetMs)
 {
     const auto start = Clock::now();
     const DWORD mode = Status(id, MCI_STATUS_MODE);
-    MCI_SEEK_PARMS seek{};
-    seek.dwTo = targetMs;
-    mciSendCommandA(id, MCI_SEEK, MCI_TO, reinterpret_cast<DWORD_PTR>(&seek));
-    if (mode == MCI_MODE_PLAY) Simple(id, MCI_PLAY);
+    SeekTo(id, targetMs);
+    if (mode == MCI_MODE_PLAY) Play(id);
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[at];
 }
 
 void Measure(const char* label, const std::string& path, std::uint32_t lengthMs, int notifications)
 {
-    MCI_OPEN_PARMSA open{};
-    open.lpstrElementName = path.c_str();
-    mciSendCommandA(0, MCI_OPEN, MCI_OPEN_ELEMENT, reinterpret_cast<DWORD_PTR>(&open));
-    if (!open.wDeviceID) {
+    const MCIDEVICEID id = Open(path);
+    if (!id) {
         std::printf("%-6s did not open\n", label);
         return;
     }
-    Simple(open.wDeviceID, MCI_PLAY);
+    Play(id);
     std::mt19937 random(7);
     std::uniform_int_distribution<std::uint32_t> target(lengthMs - kNearTheEndMs, lengthMs - 1000);
     std::vector<double> times;
-    for (int i = 0; i < notifications; ++i) times.push_back(OneNotification(open.wDeviceID, target(random)));
-    const bool playing = Status(open.wDeviceID, MCI_STATUS_MODE) == MCI_MODE_PLAY;
-    std::printf("%-6s %8.2f %8.2f %8.2f   %s\n", label, Percentile(times, 0.5), Percentile(times, 0.99),
-                *std::max_element(times.begin(), times.end()), playing ? "playing on" : "NOT PLAYING");
-    Simple(open.wDeviceID, MCI_CLOSE);
+    for (int i = 0; i < notifications; ++i) times.push_back(OneNotification(id, target(random)));
+    const bool playing = IsPlaying(id);
+    std::printf("%-6s %8s %8s %8s   %s\n", label, Format(Median(times), "%.2f").c_str(),
+                Format(Percentile(times, 0.99), "%.2f").c_str(), Format(Percentile(times, 1.0), "%.2f").c_str(),
+                playing ? "playing on" : "NOT PLAYING");
+    Close(id);
 }
 
 }  // namespace

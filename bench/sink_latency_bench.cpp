@@ -182,7 +182,7 @@ int main(int argc, char** argv)
     ::setenv("SONVARA_VIDEO_SINK", "fakesink sync=true", 1);
     Monitor monitor;
     if (!monitor.Start()) return 1;
-    const std::string wav = (std::filesystem::path(media) / BenchFileName(BenchKind::Wav)).string();
+    const std::string wav = (std::filesystem::path(media) / BenchFileName(MediaKind::Wav)).string();
 
     PrintLoad("at start");
     Figures defaults, own;

@@ -455,8 +455,9 @@ int main(int argc, char** argv)
     if (const std::string mpv = FindProgram("mpv"); !mpv.empty()) programs.push_back({"mpv", MpvArguments, mpv, false});
 
     std::vector<std::pair<std::string, std::string>> files{{"none", ""}};
-    for (const BenchKind kind : AllBenchKinds())
-        files.emplace_back(BenchKindName(kind), (std::filesystem::path(media) / BenchFileName(kind)).string());
+    for (const MediaKind kind : BenchKinds())
+        files.emplace_back(sonvara::test_media::KindName(kind),
+                           (std::filesystem::path(media) / BenchFileName(kind)).string());
 
     PrintLoad("at start");
     std::map<std::pair<std::string, std::string>, Samples> samples;
