@@ -1,12 +1,13 @@
 #include "app/media_player_app.h"
 
+#include "app/command_line_tail.h"
 #include "dialog/media_player_dlg.h"
 
 BEGIN_MESSAGE_MAP(CMediaPlayerApp, CWinApp)
     ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
-CMediaPlayerApp::CMediaPlayerApp() : CWinApp(nullptr) {}
+CMediaPlayerApp::CMediaPlayerApp() : CWinApp(nullptr, &CommandLineTail) {}
 
 // The one application object.
 CMediaPlayerApp theApp;

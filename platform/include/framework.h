@@ -141,7 +141,11 @@ public:
 
 class CWinApp : public CWinThread {
 public:
-    explicit CWinApp(LPCSTR appName = nullptr);
+    // The run-time start-up's cut of the process's command line. The program
+    // brings its own, so that the layer below it holds no rule of the program.
+    using CommandLineTailRule = LPSTR (*)(LPSTR commandLine);
+
+    explicit CWinApp(LPCSTR appName = nullptr, CommandLineTailRule commandLineTail = nullptr);
     ~CWinApp() override;
 
     virtual BOOL InitApplication();
@@ -154,6 +158,7 @@ public:
     afx_msg void OnHelp();
 
     LPSTR m_lpCmdLine = nullptr;
+    CommandLineTailRule m_commandLineTail = nullptr;
     int m_nCmdShow = SW_SHOWDEFAULT;
     CString m_strAppName;
     CString m_strHelpFilePath;
@@ -170,6 +175,9 @@ void DetachEndedWindow(CWnd& wnd);
 // The framework's entry behind the program's main function: records the
 // command-line tail, names the application, runs InitInstance. Returns the
 // process's exit status.
+// The tail of the process's command line by the application's rule, for the
+// process entry to hand to AfxWinMain; empty without an application or rule.
+LPSTR AfxCommandLineTail();
 int AfxWinMain(LPSTR commandLineTail, int showCommand);
 
 // The help file the framework asks for: the executable's path with ".HLP" in

@@ -8,7 +8,6 @@
 #include "posix/early_open.h"
 #include "posix/media_observer.h"
 
-#include "app/command_line_tail.h"
 #include "framework.h"
 
 #include <QApplication>
@@ -69,7 +68,7 @@ int main(int argc, char** argv)
     }
     sonvara::qt::SetCommandLineFromArguments(argc, argv);
     sonvara::qt::PrepareStartEnvironment();
-    LPSTR fileToOpen = CommandLineTail(GetCommandLineA());
+    LPSTR fileToOpen = AfxCommandLineTail();
     // Qt sets the locale from the environment as it starts; set here first, it
     // does not change under the worker thread's feet.
     std::setlocale(LC_ALL, "");

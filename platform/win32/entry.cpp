@@ -2,7 +2,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/command_line_tail.h"
 #include "framework.h"
 
 namespace {
@@ -31,5 +30,5 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
 {
     // A file on a drive without a medium fails quietly instead of raising a system error box.
     ::SetErrorMode(::SetErrorMode(0) | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-    return AfxWinMain(UnquotedExplorerPath(CommandLineTail(::GetCommandLineA())), showCommand);
+    return AfxWinMain(UnquotedExplorerPath(AfxCommandLineTail()), showCommand);
 }

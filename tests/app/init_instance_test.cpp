@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "app/command_line_tail.h"
 #include "app/media_player_app.h"
 #include "dialog/media_player_dlg.h"
 #include "mci_recorder.h"
@@ -55,6 +56,15 @@ protected:
         Recorder().SetOpenDevice(0);
     }
 };
+
+// The process entry cuts the command line by the application's own rule; the
+// layer below the program holds none of it.
+TEST(ApplicationObject, HandsTheProcessEntryTheTailByItsOwnRule)
+{
+    EXPECT_EQ(TheApp().m_commandLineTail, &CommandLineTail);
+    ASSERT_STRNE(CommandLineTail(GetCommandLineA()), "") << "the test runs with its arguments";
+    EXPECT_STREQ(AfxCommandLineTail(), CommandLineTail(GetCommandLineA()));
+}
 
 TEST_F(InitInstanceTest, RunsTheDialogWithTheTailUnchangedAndReturnsFalse)
 {

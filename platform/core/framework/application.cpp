@@ -43,7 +43,7 @@ void DetachEndedWindow(CWnd& wnd)
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
-CWinApp::CWinApp(LPCSTR appName)
+CWinApp::CWinApp(LPCSTR appName, CommandLineTailRule commandLineTail) : m_commandLineTail(commandLineTail)
 {
     if (appName != nullptr) {
         m_strAppName = appName;
@@ -64,6 +64,16 @@ int CWinApp::ExitInstance() { return 0; }
 BOOL CWinApp::Enable3dControlsStatic() { return TRUE; }
 
 CWinApp* AfxGetApp() { return g_currentApp; }
+
+LPSTR AfxCommandLineTail()
+{
+    static char empty[] = "";
+    const CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_commandLineTail == nullptr) {
+        return empty;
+    }
+    return app->m_commandLineTail(GetCommandLineA());
+}
 
 int AfxWinMain(LPSTR commandLineTail, int showCommand)
 {
