@@ -10,6 +10,16 @@ using Seeking = PlaybackDialogTest;
 constexpr UINT kEveryNotificationCode[] = {TB_LINEUP,     TB_LINEDOWN, TB_PAGEUP, TB_PAGEDOWN, TB_THUMBPOSITION,
                                            TB_THUMBTRACK, TB_TOP,      TB_BOTTOM, TB_ENDTRACK};
 
+// The control at `sliderPos`, then a notification whose own position field
+// says another place, as a message sent after the thumb moved on would.
+void NotifyWithAStalePosition(PlayerUnderTest& p, UINT code, int sliderPos)
+{
+    constexpr int kStaleMessagePos = 1;
+    HWND slider = p.Item(IDC_POSITION);
+    ::SendMessageA(slider, TBM_SETPOS, TRUE, sliderPos);
+    ::SendMessageA(p.m_hWnd, WM_HSCROLL, MAKEWPARAM(code, kStaleMessagePos), reinterpret_cast<LPARAM>(slider));
+}
+
 TEST_F(Seeking, EveryNotificationSeeksToTheSlidersPosition)
 {
     Run([](PlayerUnderTest& p) {
@@ -17,12 +27,11 @@ TEST_F(Seeking, EveryNotificationSeeksToTheSlidersPosition)
         int target = 1000;
         for (const UINT code : kEveryNotificationCode) {
             Recorder().ClearCommands();
-            p.Scroll(code, target);
+            NotifyWithAStalePosition(p, code, target);
             EXPECT_EQ(Recorder().Commands(),
                       (Commands{StatusMode(kDevice), SeekTo(kDevice, static_cast<DWORD>(target))}))
                 << "code " << code;
             EXPECT_EQ(p.Label(IDC_CURRENT), "00:00:0" + std::to_string(target / 1000)) << "code " << code;
-            EXPECT_EQ(p.SliderPos(), target) << "code " << code;
             target += 1000;
         }
     });
@@ -41,7 +50,6 @@ TEST_F(Seeking, PositionComesFromTheControlNotFromTheMessage)
         EXPECT_EQ(Recorder().Commands(), (Commands{StatusMode(kDevice), SeekTo(kDevice, kBeyondSixteenBitsMs),
                                                    StatusMode(kDevice), SeekTo(kDevice, kBeyondSixteenBitsMs)}));
         EXPECT_EQ(p.Label(IDC_CURRENT), "00:01:10");
-        EXPECT_EQ(p.SliderPos(), static_cast<int>(kBeyondSixteenBitsMs));
     });
 }
 

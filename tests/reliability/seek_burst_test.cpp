@@ -126,7 +126,10 @@ TEST_P(SeekBursts, TheMediumPlaysOnFromTheLastTarget)
         for (int press = 0; press < kPageDownPresses; ++press) {
             PageDown(p, page);
         }
-        ASSERT_EQ(p.SliderPos(), last);
+        // The device was sent to the last target and plays on from it.
+        const DWORD atTheBurstsEnd = MediaStatusPosition(p.m_wDeviceID);
+        EXPECT_GE(atTheBurstsEnd, burst.lastTargetMs);
+        EXPECT_LT(atTheBurstsEnd, burst.lastTargetMs + kListenToMs);
         EXPECT_TRUE(Playing(p));
 
         const std::uint32_t heardBefore = e2e::CapturedMs(capture);

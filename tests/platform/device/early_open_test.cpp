@@ -160,8 +160,11 @@ TEST(EarlyOpenThatFails, TheOpenOfItsPathTakesTheFailureInsteadOfOpeningAgain)
 TEST(EarlyOpenOfNothing, NoFileNamedOpensNothingAndTheFirstOpenStillFails)
 {
     sonvara::platform::BeginOpeningEarly("");
+    const sonvara::gst::EarlyOpenResult early = sonvara::gst::TakeEarlyOpen("");
+    EXPECT_EQ(early.device, nullptr);
+    EXPECT_FALSE(early.failed) << "an open of no file was tried";
+    EXPECT_FALSE(early.reason) << *early.reason;
     EXPECT_EQ(Open(""), 0u);
-    sonvara::platform::EndOpeningEarly();
 }
 
 }  // namespace
