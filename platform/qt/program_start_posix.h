@@ -10,6 +10,20 @@ namespace sonvara::qt {
 
 // The system's program directories, in search order.
 const std::vector<std::string>& SystemProgramDirectories();
+
+// Puts `directories` in the place of the system's program directories while
+// it lives, so that a test can plant the program the search is to find.
+class ProgramDirectoriesOverride {
+public:
+    explicit ProgramDirectoriesOverride(std::vector<std::string> directories);
+    ~ProgramDirectoriesOverride();
+    ProgramDirectoriesOverride(const ProgramDirectoriesOverride&) = delete;
+    ProgramDirectoriesOverride& operator=(const ProgramDirectoriesOverride&) = delete;
+
+private:
+    std::vector<std::string> m_directories;
+    const std::vector<std::string>* m_previous;
+};
 // The mixer programs that can take the volume control's place, preferred first.
 const std::vector<std::string>& VolumeControlProgramNames();
 

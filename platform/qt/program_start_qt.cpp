@@ -22,6 +22,8 @@ namespace {
 constexpr UINT kWinExecStarted = 33;
 constexpr UINT kWinExecFileNotFound = 2;
 
+const std::vector<std::string>* g_programDirectoriesOverride = nullptr;
+
 bool IsExecutableRegularFile(const std::string& path)
 {
     struct stat info {};
@@ -82,8 +84,16 @@ bool StartDetached(const std::string& path)
 const std::vector<std::string>& SystemProgramDirectories()
 {
     static const std::vector<std::string> directories{"/usr/bin", "/bin", "/usr/local/bin"};
-    return directories;
+    return g_programDirectoriesOverride != nullptr ? *g_programDirectoriesOverride : directories;
 }
+
+ProgramDirectoriesOverride::ProgramDirectoriesOverride(std::vector<std::string> directories)
+    : m_directories(std::move(directories)), m_previous(g_programDirectoriesOverride)
+{
+    g_programDirectoriesOverride = &m_directories;
+}
+
+ProgramDirectoriesOverride::~ProgramDirectoriesOverride() { g_programDirectoriesOverride = m_previous; }
 
 const std::vector<std::string>& VolumeControlProgramNames()
 {

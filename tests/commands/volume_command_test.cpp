@@ -2,6 +2,7 @@
 // press, and leaves playback alone.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,28 +91,49 @@ TEST(VolumeControlStart, EachRequestStartsTheMixerOnceWithoutArguments)
     EXPECT_EQ(mixer.Starts(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
 }
 
+// The current directory while it lives, as it was afterwards.
+class CurrentDirectory {
+public:
+    explicit CurrentDirectory(const std::string& folder) : m_previous(QDir::currentPath())
+    {
+        EXPECT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
+    }
+    ~CurrentDirectory() { QDir::setCurrent(m_previous); }
+    CurrentDirectory(const CurrentDirectory&) = delete;
+    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+private:
+    QString m_previous;
+};
+
 TEST(VolumeControlStart, NoProgramStartsNothing)
 {
     PlantedMixer mixer("pavucontrol");
     const std::string missing = mixer.Folder() + "/absent";
     EXPECT_LE(WinExec(missing.c_str(), SW_SHOW), 31U);
     EXPECT_LE(WinExec("", SW_SHOW), 31U);
-    EXPECT_LE(WinExec("pavucontrol", SW_SHOW), 31U) << "a bare name is not looked up";
+    {
+        // Beside the mixer, a bare name would find it if it were looked up.
+        const CurrentDirectory besideTheMixer(mixer.Folder());
+        EXPECT_LE(WinExec("pavucontrol", SW_SHOW), 31U) << "a bare name is not looked up";
+    }
     QTest::qWait(100);
     EXPECT_TRUE(mixer.Starts().isEmpty());
 }
 
-TEST(VolumeButton, WithoutAMixerChangesNothingAndPlaybackGoesOn)
+// The player playing a medium of 83 s, 61 s in.
+void LoadPlayingMedium(MCIDEVICEID device)
 {
-    if (!FindVolumeControlProgram().IsEmpty()) {
-        GTEST_SKIP() << "a mixer is installed here; pressing Volume would start it";
-    }
-    constexpr MCIDEVICEID kDevice = 7;
     Recorder().Reset();
-    Recorder().SetOpenDevice(kDevice);
+    Recorder().SetOpenDevice(device);
     Recorder().SetLength(83'000);
     Recorder().SetMode(MCI_MODE_PLAY);
     Recorder().SetPosition(61'000);
+}
+
+// Two presses of Volume: no media command, and playback goes on as before.
+void PressVolumeTwiceWhilePlaying(MCIDEVICEID device)
+{
     RunPlayer("/music/tone.wav", [&](PlayerUnderTest& player) {
         const std::string title = player.Label(IDC_TITLE);
         Recorder().ClearCommands();
@@ -121,12 +143,33 @@ TEST(VolumeButton, WithoutAMixerChangesNothingAndPlaybackGoesOn)
 
         EXPECT_TRUE(Recorder().Commands().empty()) << "no media command";
         EXPECT_EQ(player.Label(IDC_TITLE), title);
-        EXPECT_EQ(player.m_wDeviceID, kDevice);
+        EXPECT_EQ(player.m_wDeviceID, device);
         EXPECT_FALSE(player.EndRequested());
         // The position display goes on following playback.
         EXPECT_TRUE(QTest::qWaitFor([&] { return TicksSeen() > 0; }, kTickDeadlineMs));
         EXPECT_TRUE(QTest::qWaitFor([&] { return player.Label(IDC_CURRENT) == "00:01:01"; }, kTickDeadlineMs));
     });
+}
+
+constexpr MCIDEVICEID kDevice = 7;
+
+TEST(VolumeButton, WithoutAMixerChangesNothingAndPlaybackGoesOn)
+{
+    QTemporaryDir emptyFolder;
+    const sonvara::qt::ProgramDirectoriesOverride noMixer({emptyFolder.path().toStdString()});
+    ASSERT_TRUE(FindVolumeControlProgram().IsEmpty());
+    LoadPlayingMedium(kDevice);
+    PressVolumeTwiceWhilePlaying(kDevice);
+}
+
+TEST(VolumeButton, EachPressStartsThePlantedMixerOnceWithoutArgumentsAndPlaybackGoesOn)
+{
+    PlantedMixer mixer(sonvara::qt::VolumeControlProgramNames().front());
+    const sonvara::qt::ProgramDirectoriesOverride mixerHere({mixer.Folder()});
+    LoadPlayingMedium(kDevice);
+    PressVolumeTwiceWhilePlaying(kDevice);
+    ASSERT_TRUE(mixer.WaitForStarts(2));
+    EXPECT_EQ(mixer.Starts(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
 }
 
 }  // namespace
