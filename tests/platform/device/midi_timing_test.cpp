@@ -3,6 +3,7 @@
 #include "media_bytes.h"
 #include "midi_device.h"
 #include "midi_song.h"
+#include "poll_until.h"
 #include "sound_capture.h"
 #include "test_tunes.h"
 #include "winapi.h"
@@ -18,7 +19,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -399,10 +399,7 @@ TEST_F(MidiFiles, ASeekThatOutlastsItsWaitKeepsThePipelineAndTheLatestTarget)
     Simple(device.id(), MCI_PLAY);
     EXPECT_EQ(Status(device.id(), MCI_STATUS_MODE), static_cast<DWORD>(MCI_MODE_PLAY));
     DWORD position = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kSlowSeekDeadline;
-    while ((position = Status(device.id(), MCI_STATUS_POSITION)) <= 150000 + kListenMs &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kPollPeriod);
+    PollUntil([&] { return (position = Position(device.id())) > 150000 + kListenMs; }, kSlowSeekDeadline);
     EXPECT_GT(position, 150000 + kListenMs) << "it did not play on";
     EXPECT_LT(position, 200000u) << "it played from an earlier target";
 }
