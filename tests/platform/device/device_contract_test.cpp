@@ -174,8 +174,8 @@ private:
 // ---- the contract, for every kind of medium ------------------------------
 
 // Kinds whose device under Wine is not the one Windows has, with the cases it
-// still shows. In the others Wine's own answer is checked instead, so that a
-// change in Wine shows as a failure.
+// still shows. The others skip under Wine; DeviceUnderWine checks Wine's own
+// answer instead, so that a change in Wine shows as a failure.
 enum class WineAnswer { RefusesTheOpen, PlaysWithoutAdvancing };
 
 // winmm's MCIERR_EXTENSION_NOT_FOUND, which the POSIX headers do not name.
@@ -267,9 +267,7 @@ protected:
         m_entry = found->second;
         m_path = (MediaDir() / m_entry.fileName).string();
         if (const WineLimit* limit = WineLimitOf(GetParam())) {
-            m_answeredAsWine = true;
-            ExpectWinesAnswer(*limit);
-            return;
+            GTEST_SKIP() << limit->reason << " (DeviceUnderWine checks what it answers instead)";
         }
         if (RunningUnderWine() && GetParam() == "AVI") m_frameMs = kGeneratedAviFrameMs;
         m_device = std::make_unique<OpenDevice>(m_path);
@@ -277,11 +275,6 @@ protected:
         m_id = m_device->id();
         m_length = Length(m_id);
     }
-
-    // The case checked Wine's answer for this kind instead of its own.
-    bool AnsweredAsWine() const { return m_answeredAsWine; }
-
-    void ExpectWinesAnswer(const WineLimit& limit) { ExpectWinesAnswerFor(limit, m_path, GetParam()); }
 
     // Where a seek to the target leaves the device, and where it ends.
     DWORD Reached(DWORD target) const { return m_frameMs ? target - target % m_frameMs : target; }
@@ -315,7 +308,6 @@ protected:
     MCIDEVICEID m_id = 0;
     DWORD m_length = 0;
     DWORD m_frameMs = 0;  // a device that counts in whole frames of this length
-    bool m_answeredAsWine = false;
 };
 
 // An MPEG program stream's length is what plays of it, whichever muxer wrote it.
@@ -326,7 +318,6 @@ DWORD LengthToleranceMs(const std::string& kind)
 
 TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength)
 {
-    if (AnsweredAsWine()) return;
     EXPECT_EQ(SetMilliseconds(m_id), 0u);
     EXPECT_EQ(Position(m_id), 0u);
     EXPECT_FALSE(IsPlaying(m_id));
@@ -336,7 +327,6 @@ TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength)
 
 TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances)
 {
-    if (AnsweredAsWine()) return;
     // Wine's first play in a process connects to the sound server, which a busy
     // machine slows down: there it need only return before the medium could end.
     EXPECT_LT(TimeOf([&] { EXPECT_EQ(Play(m_id), 0u); }),
@@ -348,7 +338,6 @@ TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances)
 
 TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere)
 {
-    if (AnsweredAsWine()) return;
     PlayUntilPositionReaches(kAdvanceMs);
     ASSERT_EQ(Stop(m_id), 0u);
     const DWORD stoppedAt = Position(m_id);
@@ -365,7 +354,6 @@ TEST_P(DeviceContract, StopKeepsThePositionAndPlayResumesThere)
 
 TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget)
 {
-    if (AnsweredAsWine()) return;
     PlayUntilPositionReaches(kAdvanceMs / 2);
     for (const DWORD target : {m_length / 2, DWORD{0}, m_length / 4, m_length * 3 / 4}) {
         SCOPED_TRACE(target);
@@ -386,7 +374,6 @@ TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget)
 // winmm refuses a target past the length as out of range; the device stays at the end either way.
 TEST_P(DeviceContract, SeekPastTheLengthClampsToIt)
 {
-    if (AnsweredAsWine()) return;
     for (const DWORD target : {m_length, m_length + 1, m_length + kPastTheLengthMs, DWORD{0xFFFFFFFF}}) {
         SCOPED_TRACE(target);
         const DWORD before = Position(m_id);
@@ -405,7 +392,6 @@ TEST_P(DeviceContract, SeekPastTheLengthClampsToIt)
 
 TEST_P(DeviceContract, AtTheEndItStopsByItselfExactlyAtTheLength)
 {
-    if (AnsweredAsWine()) return;
     PlayToTheEnd();
     EXPECT_EQ(Position(m_id), EndPosition());
     EXPECT_FALSE(IsPlaying(m_id));
@@ -423,7 +409,6 @@ TEST_P(DeviceContract, AtTheEndItStopsByItselfExactlyAtTheLength)
 // Late targets lie past where some demuxers think their stream ends.
 TEST_P(DeviceContract, PlayAfterALateSeekGoesOnFromTheTargetToTheEnd)
 {
-    if (AnsweredAsWine()) return;
     ASSERT_GT(m_length, kLateSeekFromEndMs);
     const DWORD target = m_length - kLateSeekFromEndMs;
     ASSERT_EQ(SeekTo(m_id, target), 0u);
@@ -441,7 +426,6 @@ TEST_P(DeviceContract, PlayAfterALateSeekGoesOnFromTheTargetToTheEnd)
 
 TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd)
 {
-    if (AnsweredAsWine()) return;
     ASSERT_EQ(SeekTo(m_id, m_length > kAdvanceMs ? m_length - kAdvanceMs : 0), 0u);
     PlayToTheEnd();
     ASSERT_EQ(Position(m_id), EndPosition());
@@ -453,7 +437,6 @@ TEST_P(DeviceContract, PlaysAgainFromTheStartAfterTheEnd)
 
 TEST_P(DeviceContract, CloseForgetsTheDevice)
 {
-    if (AnsweredAsWine()) return;
     const MCIDEVICEID id = m_device->Release();
     ASSERT_EQ(Play(id), 0u);
     EXPECT_EQ(Close(id), 0u);
@@ -467,7 +450,6 @@ TEST_P(DeviceContract, CloseForgetsTheDevice)
 // winmm names a device after its file, so on Windows the second one opens a copy.
 TEST_P(DeviceContract, SeveralDevicesPlayIndependently)
 {
-    if (AnsweredAsWine()) return;
     std::optional<ScratchDirectory> scratch;
     std::string secondPath = m_path;
     if (kOnWindows) {
@@ -489,7 +471,6 @@ TEST_P(DeviceContract, SeveralDevicesPlayIndependently)
 
 TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering)
 {
-    if (AnsweredAsWine()) return;
     ScratchDirectory scratch;
     const fs::path copy = scratch.path() / fs::path(m_entry.fileName);
     fs::copy_file(m_path, copy);
@@ -552,7 +533,6 @@ protected:
 
 TEST_P(DeviceMpegLength, IsWhatPlaysFromPositionZeroToTheEnd)
 {
-    if (AnsweredAsWine()) return;
     EXPECT_EQ(Position(m_id), 0u);
     EXPECT_NEAR(static_cast<double>(m_length), static_cast<double>(m_entry.lengthMs), kMpegVideoFrameMs);
     PlayToTheEnd();
@@ -564,6 +544,35 @@ INSTANTIATE_TEST_SUITE_P(Muxers, DeviceMpegLength,
                          ::testing::Values("MPG", "MPEG", "MPEG_PS_OFFSET", "MPEG_LAVF", "MPEG_LAVF_OFFSET",
                                            "MPEG_LONG"),
                          [](const auto& test) { return std::string(test.param); });
+
+// Under Wine, each kind it does not play as Windows does answers as recorded,
+// so that a change in Wine shows as a failure; its contract cases skip, with
+// the reason, instead of passing on this answer alone.
+class DeviceUnderWine : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(DeviceUnderWine, AnswersAsRecordedForAKindItDoesNotPlayAsWindows)
+{
+    if (!RunningUnderWine()) GTEST_SKIP() << "Windows plays this kind: its contract cases check it";
+    const auto manifest = ReadManifest();
+    const auto found = manifest.find(GetParam());
+    ASSERT_NE(found, manifest.end()) << GetParam() << " missing from the manifest in " << MediaDir();
+    ExpectWinesAnswerFor(kWineLimits.at(GetParam()), (MediaDir() / found->second.fileName).string(), GetParam());
+}
+
+// Only the Windows build meets Wine.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DeviceUnderWine);
+
+#ifdef _WIN32
+std::vector<std::string> KindsWineDoesNotPlayAsWindows()
+{
+    std::vector<std::string> kinds;
+    for (const auto& [kind, limit] : kWineLimits) kinds.push_back(kind);
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeviceUnderWine, ::testing::ValuesIn(KindsWineDoesNotPlayAsWindows()),
+                         [](const auto& test) { return test.param; });
+#endif
 
 // ---- commands that reach no open device ----------------------------------
 
