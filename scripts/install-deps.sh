@@ -30,8 +30,6 @@ PACKAGES=(
   libfluidsynth3
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-x
-  # mpg123 for MPEG audio and libmpeg2 for MPEG-1/2 video, so that those never load FFmpeg
-  gstreamer1.0-plugins-ugly
   gstreamer1.0-alsa gstreamer1.0-pulseaudio
   timgm6mb-soundfont
   # real General MIDI tunes made elsewhere, for the MIDI corpus test

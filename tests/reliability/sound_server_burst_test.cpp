@@ -40,7 +40,7 @@ using test_support::ScopedVariable;
 
 constexpr auto kPumpSlice = std::chrono::milliseconds(5);
 constexpr auto kServerDeadline = std::chrono::seconds(20);
-constexpr auto kPlaysOnDeadline = std::chrono::seconds(30);
+constexpr auto kPlaysOnDeadline = std::chrono::seconds(20);
 constexpr auto kPlayBeforeBurst = std::chrono::milliseconds(1300);
 constexpr auto kBetweenPageDowns = std::chrono::milliseconds(100);
 constexpr auto kBetweenRights = std::chrono::milliseconds(30);
@@ -225,10 +225,23 @@ bool WriteRisingMp3(const std::string& path)
                                     path);
 }
 
+bool WriteLongMpeg(const std::string& path)
+{
+    constexpr int kSeconds = 40;
+    return test_media::EncodeToFile(
+        "videotestsrc num-buffers=" + std::to_string(kSeconds * 24) +
+            " ! video/x-raw,width=176,height=144,framerate=24/1 ! mpeg2enc ! mpegvideoparse ! mpegpsmux name=mux ! "
+            "filesink name=sink audiotestsrc num-buffers=" +
+            std::to_string(kSeconds * 10) +
+            " samplesperbuffer=4410 ! audio/x-raw,rate=44100,channels=1 ! twolamemp2enc ! mpegaudioparse ! mux.",
+        path, 120 * GST_SECOND);
+}
+
 const BurstFile kFiles[] = {
     {"FiveMinuteMidi", "tune.mid", [](const std::string& path) { return test_media::WriteRisingMidi(path, 300000); }},
     {"SeventySecondWav", "tone.wav", [](const std::string& path) { return test_media::WriteRisingWav(path, 70000); }},
     {"Mp3", "tone.mp3", WriteRisingMp3},
+    {"Mpeg", "clip.mpg", WriteLongMpeg},
 };
 
 void PrintTo(const BurstFile& file, std::ostream* out) { *out << file.name; }
