@@ -14,6 +14,7 @@
 // After GoogleTest, whose own names Xlib's macros (None, Status) would replace.
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -74,20 +75,53 @@ private:
 };
 
 // The windows on the screen: a sink that made its own would add one.
-int ViewableTopLevelWindows(Display* display)
+std::vector<Window> ViewableTopLevelWindows(Display* display)
 {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return -1;
-    int viewable = 0;
+    std::vector<Window> viewable;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return viewable;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) ++viewable;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+            viewable.push_back(children[i]);
     }
     if (children) XFree(children);
     return viewable;
+}
+
+// The child of the root that holds `window`: the window itself, or the frame a window manager put it in.
+Window TopLevelOf(Display* display, Window window)
+{
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return window;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) return window;
+        window = parent;
+    }
+}
+
+// The viewable windows that were not there before and hold no window the host made. Counting windows instead
+// races with the server and the window manager: an earlier case's window may still be going, the host's may be
+// between its frames.
+std::vector<Window> WindowsMadeByOthers(Display* display, const std::vector<Window>& before,
+                                        const std::vector<std::uintptr_t>& madeByHost)
+{
+    std::vector<Window> ours;
+    for (const std::uintptr_t window : madeByHost) ours.push_back(TopLevelOf(display, static_cast<Window>(window)));
+    std::vector<Window> others;
+    for (const Window window : ViewableTopLevelWindows(display)) {
+        const bool old = std::find(before.begin(), before.end(), window) != before.end();
+        const bool isOurs = std::find(ours.begin(), ours.end(), window) != ours.end();
+        if (!old && !isOurs) others.push_back(window);
+    }
+    return others;
 }
 
 std::string MediaFile(const char* name)
@@ -142,7 +176,7 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpGetsItsWindowOnTheUiThread)
 TEST_F(VideoWindow, AVideoOpenedAtStartUpOpensWithTheUiThreadLate)
 {
     const std::string path = MediaFile("clip.avi");
-    const int windowsBefore = ViewableTopLevelWindows(m_host.display());
+    const auto windowsBefore = ViewableTopLevelWindows(m_host.display());
     sonvara::platform::BeginOpeningEarly(path.c_str());
     ASSERT_TRUE(PollUntil(sonvara::gst::EarlyOpenWaitsForUiThread)) << "the worker never asked for a window";
     // Deliberately held: the UI thread is late, not waiting for anything.
@@ -156,7 +190,8 @@ TEST_F(VideoWindow, AVideoOpenedAtStartUpOpensWithTheUiThreadLate)
     EXPECT_EQ(Play(id), 0u);
     EXPECT_TRUE(PollUntil([&] { return !IsPlaying(id); })) << "never came to its end";
     EXPECT_EQ(Position(id), length) << "it played to the end";
-    EXPECT_EQ(ViewableTopLevelWindows(m_host.display()), windowsBefore + 1) << "the sink made a window of its own";
+    EXPECT_TRUE(WindowsMadeByOthers(m_host.display(), windowsBefore, m_host.created).empty())
+        << "the sink made a window of its own";
     EXPECT_EQ(Close(id), 0u);
     EXPECT_EQ(m_host.destroyed, m_host.created) << "the window is given back on close";
     sonvara::platform::EndOpeningEarly();
