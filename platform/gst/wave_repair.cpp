@@ -17,8 +17,6 @@ constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kRiffHeaderBytes = 12;
 constexpr std::uint64_t kNextChunkHeaderBytes = 8;  // what wavparse looks for after the sound
 constexpr std::size_t kFormatFieldsBytes = 16;
-constexpr std::size_t kExtensionSizeBytes = 2;
-constexpr std::size_t kExtensionFieldsBytes = 8;  // valid bits, channel mask, the first part of the format's id
 constexpr std::size_t kLongestFormatChunk = 256;
 
 // The byte widths of the fields of a format chunk as far as byte order
