@@ -164,6 +164,8 @@ void PlaceAndShow(VideoWidget& window, const WindowFrames& frames)
     }
     window.placed = true;
     window.show();
+    // Shown after the dialogs, it would come up above them; where it must overlap, the dialogs stay on top.
+    for (QWidget* dialog : dialogs) dialog->raise();
 }
 
 // Waits on the UI thread's loop, never blocking it, for the frames to be
