@@ -161,7 +161,10 @@ regex_of() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\\.^$*+?(){}|]/\\&/g'
 failed_list=$build/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed_list"
 status=0
-ctest --test-dir "$build" --output-on-failure -j 1 "$@" || status=$?
+# The test of the names runs a ctest of its own in this build, which writes a
+# new LastTest.log under the running one: it runs alone, after the log is read.
+kOwnCtestTest='^test_names_are_readable$'
+ctest --test-dir "$build" --output-on-failure -j 1 -E "$kOwnCtestTest" "$@" || status=$?
 retried=()
 if [ "$status" -ne 0 ] && [ -f "$failed_list" ]; then
   cp "$build/Testing/Temporary/LastTest.log" "$first_log"
@@ -177,6 +180,7 @@ if [ "$status" -ne 0 ] && [ -f "$failed_list" ]; then
     ctest --test-dir "$build" --output-on-failure -j 1 -R "$(regex_of "$name")" || status=1
   done
 fi
+ctest --test-dir "$build" --output-on-failure -R "$kOwnCtestTest" "$@" || status=1
 if [ "${#retried[@]}" -eq 0 ]; then
   echo "test-windows: retried tests: none"
 else
