@@ -2,6 +2,7 @@
 // device, on long files whose pitch tells where they are: afterwards the
 // medium plays on from the last target, heard in what the sound device got.
 #include "player_harness.h"
+#include "pump_until.h"
 #include "scoped_variable.h"
 #include "sound_capture.h"
 #include "test_tunes.h"
@@ -26,7 +27,6 @@ using test_support::ScopedVariable;
 namespace fs = std::filesystem;
 using test::PlayerUnderTest;
 
-constexpr auto kPumpSlice = std::chrono::milliseconds(10);
 constexpr auto kPlayingDeadline = std::chrono::seconds(10);
 constexpr int kThumbMovesPerDrag = 120;
 constexpr int kPageDownPresses = 3;
@@ -37,19 +37,7 @@ constexpr double kPitchTolerance = 0.02;
 constexpr double kPitchMinHz = 150;
 constexpr double kPitchMaxHz = 1200;
 
-// Lets the dialog's loop run (its timer ticks included) until `condition` holds.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kPumpSlice.count()));
-        std::this_thread::sleep_for(kPumpSlice);
-    }
-    return true;
-}
+using test_support::PumpUntil;
 
 bool Playing(const PlayerUnderTest& p) { return p.m_wDeviceID != 0 && MediaStatusMode(p.m_wDeviceID) == MCI_MODE_PLAY; }
 

@@ -5,6 +5,7 @@
 // moving on past it and by sound reaching the server's null sink.
 // SONVARA_BURST_ROUNDS sets the rounds per file (each round one burst).
 #include "player_harness.h"
+#include "pump_until.h"
 #include "qt_widgets.h"
 #include "scoped_variable.h"
 #include "sound_capture.h"
@@ -38,7 +39,6 @@ namespace fs = std::filesystem;
 using test::PlayerUnderTest;
 using test_support::ScopedVariable;
 
-constexpr auto kPumpSlice = std::chrono::milliseconds(5);
 constexpr auto kServerDeadline = std::chrono::seconds(20);
 constexpr auto kPlaysOnDeadline = std::chrono::seconds(20);
 constexpr auto kPlayBeforeBurst = std::chrono::milliseconds(1300);
@@ -60,17 +60,7 @@ int Rounds()
     return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : kDefaultRounds;
 }
 
-// Lets the dialog's loop run, its timer included, until `condition` holds.
-bool PumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
-{
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kPumpSlice.count()));
-        std::this_thread::sleep_for(kPumpSlice);
-    }
-    return true;
-}
+using test_support::PumpUntil;
 
 void Pump(std::chrono::milliseconds span)
 {
