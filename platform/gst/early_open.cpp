@@ -1,12 +1,12 @@
-#include "early_open.h"
+#include "early_open_handover.h"
 
-#include "posix/early_open.h"
+#include "early_open.h"
 
 #include "content_screen.h"
 #include "decoder_ranks.h"
 #include "media_path.h"
 #include "open_failure.h"
-#include "posix/video_host.h"
+#include "video_host.h"
 
 #include <condition_variable>
 #include <deque>

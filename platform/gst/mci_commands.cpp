@@ -4,12 +4,12 @@
 
 #include "content_screen.h"
 #include "decoder_ranks.h"
-#include "early_open.h"
+#include "early_open_handover.h"
 #include "media_device.h"
-#include "media_observer.h"
+#include "media_observer_notice.h"
 #include "media_path.h"
 #include "open_failure.h"
-#include "posix/video_host.h"
+#include "video_host.h"
 
 #include <map>
 #include <memory>

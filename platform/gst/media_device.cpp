@@ -4,10 +4,10 @@
 #include "open_failure.h"
 #include "pipeline_time.h"
 #include "playbin.h"
-#include "posix/video_host.h"
 #include "program_stream_span.h"
 #include "progress_watch.h"
 #include "sinks.h"
+#include "video_host.h"
 #include "video_window.h"
 
 #include <algorithm>

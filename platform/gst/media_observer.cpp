@@ -1,4 +1,4 @@
-#include "media_observer.h"
+#include "media_observer_notice.h"
 
 namespace {
 

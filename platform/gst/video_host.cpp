@@ -1,4 +1,4 @@
-#include "posix/video_host.h"
+#include "video_host.h"
 
 namespace sonvara::platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "video_window.h"
 
-#include "posix/video_host.h"
+#include "video_host.h"
 
 #include <gst/video/video-info.h>
 #include <gst/video/videooverlay.h>

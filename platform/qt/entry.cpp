@@ -5,8 +5,8 @@
 #include "start_environment.h"
 #include "video_window_host.h"
 
-#include "posix/early_open.h"
-#include "posix/media_observer.h"
+#include "early_open.h"
+#include "media_observer.h"
 
 #include "framework.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "posix/video_host.h"
+#include "video_host.h"
 
 namespace sonvara::qt {
 

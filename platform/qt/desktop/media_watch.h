@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "posix/media_observer.h"
+#include "media_observer.h"
 
 namespace sonvara::qt {
 

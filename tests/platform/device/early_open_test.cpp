@@ -8,7 +8,7 @@
 #include "winapi.h"
 
 #include "early_open.h"
-#include "posix/early_open.h"
+#include "early_open_handover.h"
 #include "test_media.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What the window layer learns from the media commands: every answered
 // command once, its own queries unobserved, and whether a medium has a
 // picture, for every kind of file.
-#include "posix/media_observer.h"
+#include "media_observer.h"
 #include "mci_calls.h"
 #include "winapi.h"
 

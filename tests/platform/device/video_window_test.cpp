@@ -7,8 +7,8 @@
 #include "winapi.h"
 
 #include "early_open.h"
-#include "posix/early_open.h"
-#include "posix/video_host.h"
+#include "early_open_handover.h"
+#include "video_host.h"
 
 #include <gtest/gtest.h>
 // After GoogleTest, whose own names Xlib's macros (None, Status) would replace.

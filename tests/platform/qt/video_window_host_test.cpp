@@ -4,8 +4,8 @@
 // waits in the queue.
 #include "video_window_host.h"
 #include "player_harness.h"
-#include "posix/video_host.h"
 #include "test_media.h"
+#include "video_host.h"
 
 #include <gtest/gtest.h>
 

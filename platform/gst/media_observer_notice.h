@@ -1,7 +1,7 @@
 // The window layer's watch on the media commands.
 #pragma once
 
-#include "posix/media_observer.h"
+#include "media_observer.h"
 
 namespace sonvara::gst {
 
