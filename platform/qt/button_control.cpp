@@ -3,8 +3,10 @@
 #include "qt_controls.h"
 
 #include "decoded_text.h"
+#include "dialog_window.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 

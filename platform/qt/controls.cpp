@@ -2,6 +2,8 @@
 // enabled as the template says.
 #include "qt_controls.h"
 
+#include "resource_icons.h"
+
 #include <QAbstractButton>
 #include <QSlider>
 

@@ -1,7 +1,7 @@
 // The dialog manager's keyboard: Tab order, the default button, Enter,
 // Escape, F1 and the keys of the system menu.
 #include "dialog_widget.h"
-#include "qt_windows.h"
+#include "dialog_window.h"
 
 #include "framework.h"
 

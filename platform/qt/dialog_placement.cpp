@@ -1,7 +1,7 @@
 // Where a dialog opens: centred over its owner or the work area when its
 // template leaves the place open, else at the template's offset.
 #include "dialog_widget.h"
-#include "qt_windows.h"
+#include "dialog_window.h"
 
 #include "placement.h"
 

@@ -2,7 +2,8 @@
 // the program appended; each choice comes back as WM_SYSCOMMAND.
 #include "decoded_text.h"
 #include "dialog_widget.h"
-#include "qt_windows.h"
+#include "dialog_window.h"
+#include "system_menu.h"
 
 #include <QMenu>
 

@@ -1,7 +1,7 @@
 #include "dialog_widget.h"
 
+#include "dialog_window.h"
 #include "file_drops.h"
-#include "qt_windows.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,8 +1,12 @@
 // A dialog made from its template: its controls, its messages and its modal run.
+#include "dialog_window.h"
+
 #include "decoded_text.h"
+#include "dialog_font.h"
 #include "dialog_widget.h"
 #include "qt_controls.h"
-#include "qt_windows.h"
+#include "resource_icons.h"
+#include "system_menu.h"
 
 #include "framework.h"
 

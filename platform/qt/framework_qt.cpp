@@ -1,8 +1,9 @@
 // The per-platform pieces of the framework over Qt: running a dialog from its
 // template, the default handling of messages, the file dialog and help.
+#include "dialog_window.h"
+#include "embedded_resources.h"
 #include "file_filter.h"
 #include "qt_backend.h"
-#include "qt_windows.h"
 
 #include "framework.h"
 #include "remote_input.h"

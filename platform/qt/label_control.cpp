@@ -2,10 +2,12 @@
 #include "qt_controls.h"
 
 #include "decoded_text.h"
+#include "resource_icons.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 
 namespace sonvara::qt {
 

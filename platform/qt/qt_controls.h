@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "dialog_units.h"
-#include "qt_windows.h"
+#include "window.h"
 
 namespace sonvara::qt {
 

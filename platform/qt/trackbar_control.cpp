@@ -1,10 +1,12 @@
 // The trackbar over a QSlider: its messages, keys, paging and notifications.
 #include "qt_controls.h"
 
+#include "dialog_window.h"
 #include "trackbar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>

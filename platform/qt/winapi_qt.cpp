@@ -1,5 +1,7 @@
 // The Windows-style calls of the player over the window objects.
-#include "qt_windows.h"
+#include "dialog_window.h"
+#include "resource_icons.h"
+#include "system_menu.h"
 
 #include <QCoreApplication>
 #include <QPainter>

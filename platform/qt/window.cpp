@@ -1,5 +1,9 @@
-#include "qt_windows.h"
+#include "window.h"
 
+#include "dialog_window.h"
+#include "system_menu.h"
+
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -156,6 +160,8 @@ SystemMenu::SystemMenu() : m_handle(LiveMenus().Add(this)) {}
 SystemMenu::~SystemMenu() { LiveMenus().Remove(m_handle); }
 
 SystemMenu* SystemMenu::FromHandle(HMENU menu) { return LiveMenus().Find(menu); }
+
+bool HaveApplication() { return QGuiApplication::instance() != nullptr; }
 
 PaintContext* CurrentPaintContext()
 {

@@ -16,8 +16,8 @@
 #include "mci_recorder.h"
 #include "player_harness.h"
 #include "qt_widgets.h"
-#include "qt_windows.h"
 #include "tests/support/case_name.h"
+#include "window.h"
 #include "window_watcher.h"
 
 namespace {

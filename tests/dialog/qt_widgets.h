@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "qt_windows.h"
+#include "window.h"
 
 namespace sonvara::test {
 

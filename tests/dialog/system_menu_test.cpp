@@ -13,7 +13,9 @@
 #include "mci_recorder.h"
 #include "player_harness.h"
 #include "qt_widgets.h"
-#include "qt_windows.h"
+#include "resource_icons.h"
+#include "system_menu.h"
+#include "window.h"
 #include "window_watcher.h"
 
 namespace {

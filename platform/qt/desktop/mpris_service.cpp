@@ -3,7 +3,7 @@
 #include "decoded_text.h"
 #include "file_drops.h"
 #include "qt_backend.h"
-#include "qt_windows.h"
+#include "window.h"
 
 #include "remote_input.h"
 #include "resource.h"

@@ -3,9 +3,11 @@
 #include "test_support.h"
 
 #include "dialog_units.h"
+#include "dialog_window.h"
 #include "qt_backend.h"
-#include "qt_windows.h"
 #include "resource.h"
+#include "resource_icons.h"
+#include "system_menu.h"
 
 #include <QAbstractButton>
 #include <QApplication>
