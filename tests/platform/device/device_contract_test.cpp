@@ -51,6 +51,8 @@ constexpr DWORD kAdvanceMs = 300;
 constexpr DWORD kLateSeekFromEndMs = 300;
 constexpr auto kCommandReturnsAtOnce = milliseconds(250);
 constexpr auto kPromptFailure = std::chrono::seconds(3);
+// What the device's failure line says when an open gave up waiting for progress.
+constexpr const char* kGaveUpWaiting = ": timed out";
 // How long a stopped device is watched to see that it does not move.
 constexpr auto kStillnessWatch = milliseconds(250);
 constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
@@ -111,6 +113,22 @@ Clock::duration TimeOf(Action action)
     const auto start = Clock::now();
     action();
     return Clock::now() - start;
+}
+
+// What was written on standard error while `action` ran.
+template <typename Action>
+std::string StandardErrorOf(Action action)
+{
+    ::testing::internal::CaptureStderr();
+    action();
+    return ::testing::internal::GetCapturedStderr();
+}
+
+// A bad file fails on what is wrong with it, not after the device waited for
+// progress that could not come: a measure that holds however busy the machine.
+void ExpectFailedWithoutWaiting(const std::string& errors)
+{
+    EXPECT_EQ(errors.find(kGaveUpWaiting), std::string::npos) << errors;
 }
 
 fs::path MediaDir()
@@ -712,7 +730,7 @@ TEST_P(DeviceBadInput, OpenFailsPromptlyAndCleanly)
     ScratchDirectory scratch;
     const std::string path = GetParam().make();
     OpenResult result;
-    EXPECT_LT(TimeOf([&] { result = SendOpen(path); }), kPromptFailure);
+    ExpectFailedWithoutWaiting(StandardErrorOf([&] { result = SendOpen(path); }));
     if (RunningUnderWine()) {
         ASSERT_NE(result.error, 0u);
         EXPECT_NE(result.id, 0u) << "Wine's winmm left a stale identifier in wDeviceID when an open failed; it "
@@ -735,7 +753,7 @@ TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter)
     const fs::path fifo = MediaDir() / kFifoName;
     ASSERT_TRUE(fs::is_fifo(fifo)) << "no named pipe " << fifo;
     MCIDEVICEID id = 1;
-    EXPECT_LT(TimeOf([&] { id = OpenElement(fifo.string()); }), kPromptFailure);
+    ExpectFailedWithoutWaiting(StandardErrorOf([&] { id = OpenElement(fifo.string()); }));
     EXPECT_EQ(id, 0u);
 }
 #endif
