@@ -146,10 +146,12 @@ wine_crash_of() {  # wine_crash_of <test name>: prints "start" or "end", fails o
   output=$(output_of "$1")
   status=$(printf '%s\n' "$output" | sed -n 's/^wine_status: exit status //p' | tail -n1)
   [ -n "$status" ] && [ "$status" != 1 ] || return 1
-  if ! printf '%s\n' "$output" | grep -q -E '^(Running main\(\) from|\[==========\] Running)'; then
+  # Here-strings, not pipes: grep -q leaves at its first match, and with
+  # pipefail the writer's broken pipe would read as no match.
+  if ! grep -q -E '^(Running main\(\) from|\[==========\] Running)' <<<"$output"; then
     echo start
-  elif printf '%s\n' "$output" | grep -q -E '^\[  PASSED  \]' &&
-    ! printf '%s\n' "$output" | grep -q -E '^\[  FAILED  \]'; then
+  elif grep -q -E '^\[  PASSED  \]' <<<"$output" &&
+    ! grep -q -E '^\[  FAILED  \]' <<<"$output"; then
     echo end
   else
     return 1

@@ -100,7 +100,9 @@ done <"$media/manifest.txt"
 [ "${#played[@]}" -gt 0 ] || fail "no media in $media/manifest.txt"
 for offered in "${listed[@]}"; do
   type=$(canonical "$offered")
-  printf '%s\n' "${played[@]}" | grep -qxF "$type" ||
+  # A here-string, not a pipe: grep -q leaves at its first match, and with
+  # pipefail the writer's broken pipe would fail a type that is there.
+  grep -qxF "$type" <<<"$(printf '%s\n' "${played[@]}")" ||
     fail "MimeType lists $offered ($type), a kind the device contract does not play (it plays: ${played[*]})"
 done
 
