@@ -30,7 +30,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test_media::MediaKind;
 
-constexpr auto kWindowDeadline = 15s;
+// Only a player that shows nothing waits this out: under the sanitizers with
+// every core busy a dialog has come up later than 15 s.
+constexpr auto kWindowDeadline = 60s;
 constexpr auto kSoundDeadline = 10s;
 // The close must end the process, not end it quickly: under the sanitizers (their
 // leak check runs at exit) on two busy cores that takes seconds.
