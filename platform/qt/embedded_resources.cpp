@@ -1,6 +1,7 @@
 // The resource script and its strings, read from the program's embedded copy.
 #include "embedded_resources.h"
 
+#include "decoded_text.h"
 #include "qt_backend.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kResourcePrefix = ":/sonvara/";
 constexpr const char* kScriptFile = "sonvara.rc";
 constexpr const char* kIdentifiersFile = "resource.h";
+constexpr const char* kProductNameValue = "ProductName";
 
 std::optional<std::string> ReadEmbedded(const char* name)
 {
@@ -49,6 +51,16 @@ const res::ResourceScript* EmbeddedScript()
 {
     static const std::optional<res::ResourceScript> script = ReadEmbeddedScript();
     return script ? &*script : nullptr;
+}
+
+QString ProductName()
+{
+    const res::ResourceScript* script = EmbeddedScript();
+    if (script == nullptr) {
+        return {};
+    }
+    const auto name = script->version.strings.find(kProductNameValue);
+    return name != script->version.strings.end() ? Decoded(name->second) : QString();
 }
 
 bool EmbeddedResourcesLoaded() { return EmbeddedScript() != nullptr; }

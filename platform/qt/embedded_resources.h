@@ -14,4 +14,8 @@ QString EmbeddedResourcePath(const char* name);
 // The parsed resource script embedded in the program; null when unreadable.
 const res::ResourceScript* EmbeddedScript();
 
+// The product's name, as the script's version resource gives it; empty when
+// the script is unreadable.
+QString ProductName();
+
 }  // namespace sonvara::qt

@@ -889,6 +889,13 @@ TEST_P(PlayerMediaControls, PlayPauseStopSeekAndTellWhatPlays)
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(WaitListed(kPlayerName)) << "playerctl -l: " << CommandOutput("playerctl -l");
+    // Named to the desktop as the program's version resource names the product.
+    EXPECT_NE(
+        CommandOutput("dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2." + std::string(kPlayerName) +
+                      " /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get"
+                      " string:org.mpris.MediaPlayer2 string:Identity")
+            .find("string \"Sonvara\""),
+        std::string::npos);
 
     EXPECT_TRUE(StatusBecomes(kPlayerName, "Playing"));
     EXPECT_EQ(Playerctl(kPlayerName, "metadata --format '{{xesam:title}}|{{xesam:url}}'"), name + "|file://" + media);

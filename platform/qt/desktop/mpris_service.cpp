@@ -1,6 +1,7 @@
 #include "mpris_service.h"
 
 #include "decoded_text.h"
+#include "embedded_resources.h"
 #include "file_drops.h"
 #include "qt_backend.h"
 #include "window.h"
@@ -30,7 +31,6 @@ constexpr const char* kServicePrefix = "org.mpris.MediaPlayer2.sonvara";
 constexpr const char* kRootInterface = "org.mpris.MediaPlayer2";
 constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
 constexpr const char* kPropertiesInterface = "org.freedesktop.DBus.Properties";
-constexpr const char* kIdentity = "Sonvara";
 constexpr const char* kTrackPathPrefix = "/org/sonvara/Track/";
 constexpr qlonglong kMicrosecondsPerMs = 1000;
 constexpr int kTitleBufferChars = 1024;
@@ -213,7 +213,7 @@ QVariantMap MprisService::AllProperties(const QString& interface) const
             {"CanQuit", true},
             {"CanRaise", true},
             {"HasTrackList", false},
-            {"Identity", QString::fromLatin1(kIdentity)},
+            {"Identity", ProductName()},
             {"DesktopEntry", m_desktopEntry},
             {"SupportedUriSchemes", QStringList{"file"}},
             {"SupportedMimeTypes", QStringList{}},

@@ -1,5 +1,7 @@
 #include "screen_saver_inhibitor.h"
 
+#include "embedded_resources.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -12,7 +14,6 @@ namespace sonvara::qt {
 namespace {
 
 constexpr int kCallTimeoutMs = 2000;
-constexpr const char* kApplicationName = "Sonvara";
 constexpr const char* kReason = "Playing a video";
 
 constexpr const char* kScreenSaverService = "org.freedesktop.ScreenSaver";
@@ -31,7 +32,7 @@ QDBusMessage InhibitCall(bool portal)
     if (!portal) {
         QDBusMessage call =
             QDBusMessage::createMethodCall(kScreenSaverService, kScreenSaverPath, kScreenSaverInterface, "Inhibit");
-        call << QString::fromLatin1(kApplicationName) << QString::fromLatin1(kReason);
+        call << ProductName() << QString::fromLatin1(kReason);
         return call;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kPortalInterface, "Inhibit");
