@@ -1,5 +1,8 @@
-// Medians, percentiles and their printing for the benchmarks.
+// Medians, percentiles and their printing for the benchmarks, with the
+// machine's load they were taken under.
 #pragma once
+
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +38,13 @@ inline std::string FormatRatio(std::optional<double> value, std::optional<double
 {
     if (!value || !reference || *reference <= 0) return "-";
     return Format(*value / *reference, "%.2fx");
+}
+
+// The load average `when` ("at start", "at end"), beside the figures it may explain.
+inline void PrintLoad(const char* when)
+{
+    double load[3] = {};
+    if (::getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
 }
 
 }  // namespace sonvara::bench

@@ -222,8 +222,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not write the media into %s\n", media.c_str());
         return 1;
     }
-    double load[3] = {};
-    if (::getloadavg(load, 3) == 3) std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    PrintLoad("at start");
     std::printf("Audio sink \"%s\", video sink \"%s\"; times in ms\n", std::getenv("SONVARA_AUDIO_SINK"),
                 std::getenv("SONVARA_VIDEO_SINK"));
     std::printf("%-9s %6s %8s %8s %8s %8s | %6s %8s %8s | %5s %8s %8s %8s\n", "kind", "seeks", "median", "p99", "max",

@@ -157,12 +157,6 @@ void PrintRow(const char* label, const std::vector<double>& values)
                 Format(Percentile(values, 0.9)).c_str(), values.size());
 }
 
-void PrintLoad(const char* when)
-{
-    double load[3] = {};
-    if (::getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)

@@ -405,12 +405,6 @@ std::string BareDialogPath()
     return ::access(path.c_str(), X_OK) == 0 ? path.string() : std::string();
 }
 
-void PrintLoad(const char* when)
-{
-    double load[3] = {};
-    if (::getloadavg(load, 3) == 3) std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
