@@ -183,43 +183,31 @@ void WriteSilentWave(const std::string& path, DWORD lengthMs = kShortWaveMs)
     ::CloseHandle(file);
 }
 
-struct ProgramWindow {
+// The first visible top-level window of the process `processId` that `matches`;
+// null while there is none.
+struct WindowSearch {
     DWORD processId;
+    const std::function<bool(HWND)>* matches;
     HWND found = nullptr;
 };
 
-BOOL CALLBACK FindPlayerOfProcess(HWND hWnd, LPARAM lParam)
+BOOL CALLBACK TakeMatchingWindow(HWND hWnd, LPARAM lParam)
 {
-    auto* search = reinterpret_cast<ProgramWindow*>(lParam);
+    auto* search = reinterpret_cast<WindowSearch*>(lParam);
     DWORD owner = 0;
     ::GetWindowThreadProcessId(hWnd, &owner);
-    if (owner == search->processId && ::IsWindowVisible(hWnd) && WindowText(hWnd) == "Sonvara") {
+    if (owner == search->processId && ::IsWindowVisible(hWnd) && (*search->matches)(hWnd)) {
         search->found = hWnd;
         return FALSE;
     }
     return TRUE;
 }
 
-// A visible dialog of the process other than the player: the open-file dialog.
-struct OtherDialog {
-    DWORD processId;
-    HWND player;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindOtherDialogOfProcess(HWND hWnd, LPARAM lParam)
+HWND VisibleWindowOfProcess(DWORD processId, const std::function<bool(HWND)>& matches)
 {
-    auto* search = reinterpret_cast<OtherDialog*>(lParam);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(hWnd, &owner);
-    char className[16] = {};
-    ::GetClassNameA(hWnd, className, sizeof className);
-    if (owner == search->processId && hWnd != search->player && ::IsWindowVisible(hWnd) &&
-        std::string(className) == "#32770") {
-        search->found = hWnd;
-        return FALSE;
-    }
-    return TRUE;
+    WindowSearch search{processId, &matches};
+    ::EnumWindows(&TakeMatchingWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 bool PollFor(const std::function<bool()>& condition, DWORD deadlineMs = kProgramDeadlineMs)
@@ -313,19 +301,19 @@ std::string TitleShownFor(const std::string& arguments, const std::string& direc
         ADD_FAILURE() << "cannot start " << commandLine;
         return {};
     }
-    ProgramWindow search{process.dwProcessId};
+    HWND player = nullptr;
     PollFor([&] {
-        ::EnumWindows(&FindPlayerOfProcess, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
+        player = VisibleWindowOfProcess(process.dwProcessId, [](HWND hWnd) { return WindowText(hWnd) == "Sonvara"; });
+        return player != nullptr;
     });
     std::string title;
-    if (search.found != nullptr) {
+    if (player != nullptr) {
         if (act) {
-            act(search.found, process.dwProcessId);
+            act(player, process.dwProcessId);
             ::WaitForSingleObject(process.hProcess, kTimerWatchMs);
         }
-        title = WindowText(::GetDlgItem(search.found, IDC_TITLE));
-        ::PostMessageA(search.found, WM_CLOSE, 0, 0);
+        title = WindowText(::GetDlgItem(player, IDC_TITLE));
+        ::PostMessageA(player, WM_CLOSE, 0, 0);
     } else {
         ADD_FAILURE() << "no player window for " << commandLine;
     }
@@ -356,20 +344,26 @@ PlayerAction OpenTypedName(const std::string& name)
         constexpr int kFileNameCombo = 0x047C;  // cmb13 of the explorer-style dialog
         constexpr int kFileNameEdit = 0x0480;   // edt1
         ::PostMessageA(::GetDlgItem(player, IDC_OPEN), BM_CLICK, 0, 0);
-        OtherDialog search{processId, player};
+        // A dialog of the process other than the player: the open-file dialog.
+        const auto otherDialog = [player](HWND hWnd) {
+            char className[16] = {};
+            ::GetClassNameA(hWnd, className, sizeof className);
+            return hWnd != player && std::string(className) == "#32770";
+        };
+        HWND fileDialog = nullptr;
         ASSERT_TRUE(PollFor([&] {
-            ::EnumWindows(&FindOtherDialogOfProcess, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
+            fileDialog = VisibleWindowOfProcess(processId, otherDialog);
+            return fileDialog != nullptr;
         })) << "no open-file dialog";
-        HWND field = ::GetDlgItem(search.found, kFileNameCombo);
+        HWND field = ::GetDlgItem(fileDialog, kFileNameCombo);
         if (field == nullptr) {
-            field = ::GetDlgItem(search.found, kFileNameEdit);
+            field = ::GetDlgItem(fileDialog, kFileNameEdit);
         }
         ASSERT_NE(field, nullptr) << "no file name field";
         ::SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        ::PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(search.found, IDOK)));
-        EXPECT_TRUE(PollFor([&] { return !::IsWindow(search.found) || !::IsWindowVisible(search.found); }))
+        ::PostMessageA(fileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(fileDialog, IDOK)));
+        EXPECT_TRUE(PollFor([&] { return !::IsWindow(fileDialog) || !::IsWindowVisible(fileDialog); }))
             << "the open-file dialog stayed";
     };
 }
