@@ -2,7 +2,6 @@
 // press, and leaves playback alone.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "current_directory.h"
 #include "mci_recorder.h"
 #include "player_harness.h"
 #include "program_start.h"
@@ -20,6 +20,7 @@
 namespace {
 
 using namespace sonvara::test;
+using sonvara::test_support::CurrentDirectory;
 
 constexpr int kStartDeadlineMs = 3000;
 constexpr char kStartsLog[] = "starts.log";
@@ -71,11 +72,9 @@ TEST(VolumeControlSearch, FindsAPlantedMixerOnlyInAbsoluteDirectories)
     EXPECT_TRUE(sonvara::qt::FindProgramIn(sonvara::qt::VolumeControlProgramNames(), {missing}).IsEmpty());
 
     // The same folder named relatively, from inside it, is never searched.
-    const QString here = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(mixer.Folder())));
-    const CString relativeFind = sonvara::qt::FindProgramIn(sonvara::qt::VolumeControlProgramNames(), {".", ""});
-    QDir::setCurrent(here);
-    EXPECT_TRUE(relativeFind.IsEmpty());
+    const CurrentDirectory insideTheMixers(mixer.Folder());
+    ASSERT_TRUE(insideTheMixers.Changed());
+    EXPECT_TRUE(sonvara::qt::FindProgramIn(sonvara::qt::VolumeControlProgramNames(), {".", ""}).IsEmpty());
 }
 
 TEST(VolumeControlStart, EachRequestStartsTheMixerOnceWithoutArguments)
@@ -91,21 +90,6 @@ TEST(VolumeControlStart, EachRequestStartsTheMixerOnceWithoutArguments)
     EXPECT_EQ(mixer.Starts(), (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
 }
 
-// The current directory while it lives, as it was afterwards.
-class CurrentDirectory {
-public:
-    explicit CurrentDirectory(const std::string& folder) : m_previous(QDir::currentPath())
-    {
-        EXPECT_TRUE(QDir::setCurrent(QString::fromStdString(folder)));
-    }
-    ~CurrentDirectory() { QDir::setCurrent(m_previous); }
-    CurrentDirectory(const CurrentDirectory&) = delete;
-    CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
-private:
-    QString m_previous;
-};
-
 TEST(VolumeControlStart, NoProgramStartsNothing)
 {
     PlantedMixer mixer("pavucontrol");
@@ -115,6 +99,7 @@ TEST(VolumeControlStart, NoProgramStartsNothing)
     {
         // Beside the mixer, a bare name would find it if it were looked up.
         const CurrentDirectory besideTheMixer(mixer.Folder());
+        ASSERT_TRUE(besideTheMixer.Changed());
         EXPECT_LE(WinExec("pavucontrol", SW_SHOW), 31U) << "a bare name is not looked up";
     }
     QTest::qWait(100);

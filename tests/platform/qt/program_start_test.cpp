@@ -3,9 +3,11 @@
 #include "test_support.h"
 
 #include "app/command_line_tail.h"
+#include "current_directory.h"
 #include "program_start.h"
 #include "program_start_posix.h"
 #include "qt_backend.h"
+#include "scoped_variable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +28,9 @@
 
 namespace {
 
+using sonvara::test_support::CurrentDirectory;
+using sonvara::test_support::ScopedVariable;
+
 std::string Plant(const QString& directory, const char* name, const char* content, mode_t mode)
 {
     QDir().mkpath(directory);
@@ -44,22 +49,6 @@ std::vector<std::string> LinesOf(const std::string& path)
     }
     return lines;
 }
-
-// Restores the working directory and PATH a test changes.
-class WorkingDirectoryAndPath {
-public:
-    WorkingDirectoryAndPath() : m_directory(QDir::currentPath()), m_path(std::getenv("PATH") ? std::getenv("PATH") : "")
-    {}
-    ~WorkingDirectoryAndPath()
-    {
-        QDir::setCurrent(m_directory);
-        ::setenv("PATH", m_path.c_str(), 1);
-    }
-
-private:
-    QString m_directory;
-    std::string m_path;
-};
 
 constexpr const char* kScript = "#!/bin/sh\necho \"$#\" >> \"$(dirname \"$0\")/runs.txt\"\n";
 
@@ -80,8 +69,8 @@ TEST(QtProgramStart, OnlyExecutableFilesInAbsoluteDirectoriesAreFoundInNameOrder
     const std::string preferred = Plant(local, "pavucontrol", kScript, 0755);
     EXPECT_EQ(std::string(sonvara::qt::FindProgramIn(names, directories)), preferred) << "the list's order decides";
 
-    const WorkingDirectoryAndPath restore;
-    QDir::setCurrent(root.path());
+    const CurrentDirectory inRoot(root.path().toStdString());
+    ASSERT_TRUE(inRoot.Changed());
     EXPECT_TRUE(sonvara::qt::FindProgramIn(names, {"local", "./system", ""}).IsEmpty());
 }
 
@@ -92,9 +81,9 @@ TEST(QtProgramStart, TheCurrentDirectoryAndRelativePathEntriesAreNeverSearched)
         Plant(root.path(), name, kScript, 0755);
         Plant(root.filePath(QStringLiteral("bin")), name, kScript, 0755);
     }
-    const WorkingDirectoryAndPath restore;
-    QDir::setCurrent(root.path());
-    ::setenv("PATH", "bin:.:", 1);
+    const CurrentDirectory inRoot(root.path().toStdString());
+    ASSERT_TRUE(inRoot.Changed());
+    const ScopedVariable path("PATH", "bin:.:");
     const std::string found(FindVolumeControlProgram());
     EXPECT_EQ(found.find(root.path().toStdString()), std::string::npos) << found;
     if (!found.empty()) {
@@ -120,8 +109,8 @@ TEST(QtProgramStart, WinExecStartsAProgramOnceWithoutArgumentsAndLeavesNoZombie)
     struct Case {
         std::string commandLine;
     };
-    const WorkingDirectoryAndPath restore;
-    QDir::setCurrent(root.path());
+    const CurrentDirectory inRoot(root.path().toStdString());
+    ASSERT_TRUE(inRoot.Changed());
     const Case refused[] = {{"mixer"},
                             {"./mixer"},
                             {program + " --flag"},
