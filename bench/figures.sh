@@ -7,7 +7,7 @@
 #   through the real dialog; one open of the device per kind.
 # mpv is compared too where it is installed (it is not among the project's
 # dependencies: apt-get install --no-install-recommends mpv).
-# Usage: bench/run.sh [build directory, default build-bench] [rounds, default 15]
+# Usage: bench/figures.sh [build directory, default build-bench] [rounds, default 15]
 # SONVARA_BENCH_EARLIER=<an earlier build of the player> runs it in the same rounds.
 set -euo pipefail
 
