@@ -12,11 +12,7 @@
 
 namespace sonvara::test {
 
-inline QWidget* WidgetOf(HWND hWnd)
-{
-    qt::Window* window = qt::Window::FromHandle(hWnd);
-    return window != nullptr ? window->Widget() : nullptr;
-}
+using qt::WidgetOf;
 
 // Whether the window's frame is centred on `centre`, to a pixel of rounding.
 // A window is placed before its frame is known (the window manager adds it
