@@ -6,7 +6,10 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace sonvara::bench {
@@ -113,6 +116,20 @@ bool WriteBenchMedia(const std::string& directory)
     const auto longMidi = dir / kLongMidiFileName;
     if (!Exists(longMidi)) written = WriteTune(longMidi.string(), kLongMidiLengthMs) && written;
     return written;
+}
+
+MediaAndCount MediaAndCountArguments(int argc, char** argv, const char* countName, int defaultCount)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <media directory> [%s]\n", argv[0], countName);
+        return {{}, 0, 2};
+    }
+    MediaAndCount arguments{argv[1], argc > 2 ? std::max(1, std::atoi(argv[2])) : defaultCount};
+    if (!WriteBenchMedia(arguments.media)) {
+        std::fprintf(stderr, "could not write the media into %s\n", arguments.media.c_str());
+        arguments.failure = 1;
+    }
+    return arguments;
 }
 
 }  // namespace sonvara::bench

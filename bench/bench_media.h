@@ -27,4 +27,15 @@ std::string BenchFileName(MediaKind kind);
 // there; false when one could not be written.
 bool WriteBenchMedia(const std::string& directory);
 
+// A benchmark's arguments: the media directory, where the media are written,
+// then an optional count of at least 1 (`countName` in the usage line).
+// `failure` is the exit status to end with when it cannot run: 2 for a wrong
+// usage, 1 when the media could not be written; 0 otherwise.
+struct MediaAndCount {
+    std::string media;
+    int count = 0;
+    int failure = 0;
+};
+MediaAndCount MediaAndCountArguments(int argc, char** argv, const char* countName, int defaultCount);
+
 }  // namespace sonvara::bench

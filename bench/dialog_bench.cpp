@@ -212,16 +212,10 @@ int main(int argc, char** argv)
     ::setenv("SONVARA_VIDEO_SINK", "fakesink sync=true", 0);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <media directory> [seeks per kind]\n", argv[0]);
-        return 2;
-    }
-    const std::string media = argv[1];
-    const int seeks = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultSeeks;
-    if (!WriteBenchMedia(media)) {
-        std::fprintf(stderr, "could not write the media into %s\n", media.c_str());
-        return 1;
-    }
+    const MediaAndCount arguments = MediaAndCountArguments(argc, argv, "seeks per kind", kDefaultSeeks);
+    if (arguments.failure != 0) return arguments.failure;
+    const std::string& media = arguments.media;
+    const int seeks = arguments.count;
     PrintLoad("at start");
     std::printf("Audio sink \"%s\", video sink \"%s\"; times in ms\n", std::getenv("SONVARA_AUDIO_SINK"),
                 std::getenv("SONVARA_VIDEO_SINK"));

@@ -161,16 +161,10 @@ void PrintRow(const char* label, const std::vector<double>& values)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <media directory> [rounds]\n", argv[0]);
-        return 2;
-    }
-    const std::string media = argv[1];
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultRounds;
-    if (!WriteBenchMedia(media)) {
-        std::fprintf(stderr, "could not write the media into %s\n", media.c_str());
-        return 1;
-    }
+    const MediaAndCount arguments = MediaAndCountArguments(argc, argv, "rounds", kDefaultRounds);
+    if (arguments.failure != 0) return arguments.failure;
+    const std::string& media = arguments.media;
+    const int rounds = arguments.count;
     gst_init(nullptr, nullptr);
     ::unsetenv(kAudioSinkVariable);
     ::setenv("SONVARA_VIDEO_SINK", "fakesink sync=true", 1);
