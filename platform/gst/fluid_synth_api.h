@@ -17,6 +17,9 @@ namespace sonvara::gst {
     X(new_fluid_synth)                    \
     X(delete_fluid_synth)                 \
     X(fluid_synth_sfload)                 \
+    X(fluid_synth_add_sfloader)           \
+    X(new_fluid_defsfloader)              \
+    X(fluid_sfloader_set_callbacks)       \
     X(fluid_synth_write_s16)              \
     X(fluid_synth_system_reset)           \
     X(fluid_synth_all_sounds_off)         \

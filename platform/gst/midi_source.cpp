@@ -81,17 +81,19 @@ std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path)
     }
     const FluidSynthApi* fluid = FluidSynth();
     if (!fluid) return nullptr;
-    std::unique_ptr<MidiSource> source(new MidiSource(*fluid, PlayerMidiFile(*layout), *song, MidiHeldNotes(*layout)));
+    std::unique_ptr<MidiSource> source(
+        new MidiSource(*fluid, PlayerMidiFile(*layout), *song, MidiHeldNotes(*layout), ProgramsOfTune(*layout)));
     if (!source->StartSynth()) return nullptr;
     return source;
 }
 
 MidiSource::MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song,
-                       MidiHeldNotes heldNotes)
+                       MidiHeldNotes heldNotes, MidiPrograms programs)
     : m_fluid(fluid),
       m_file(std::move(file)),
       m_song(song),
       m_heldNotes(std::move(heldNotes)),
+      m_programs(programs),
       m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND)
 {}
 
@@ -118,7 +120,8 @@ bool MidiSource::StartSynth()
     m_fluid.fluid_settings_setint(m_settings, "synth.polyphony", kFirstPolyphony);
     m_synth = m_fluid.new_fluid_synth(m_settings);
     if (!m_synth) return false;
-    if (SoundFontInstalled()) m_fluid.fluid_synth_sfload(m_synth, kSoundFontPath, 1);
+    if (SoundFontInstalled())
+        m_soundFont = std::make_unique<MidiSoundFont>(m_fluid, m_settings, m_synth, kSoundFontPath, m_programs);
     if (!StartPlayer()) return false;
     // The player reads its file when the synth first calls it: a file it cannot read ends it there.
     std::array<std::int16_t, kSynthBlockFrames * kChannels> discarded{};

@@ -5,6 +5,7 @@
 
 #include "midi_held_notes.h"
 #include "midi_song.h"
+#include "midi_sound_font.h"
 
 #include <fluidsynth/types.h>
 #include <gst/app/gstappsrc.h>
@@ -42,7 +43,8 @@ public:
     void Attach(GstElement* appsrc);
 
 private:
-    MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song, MidiHeldNotes heldNotes);
+    MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song, MidiHeldNotes heldNotes,
+               MidiPrograms programs);
     bool StartSynth();
     bool StartPlayer();
 
@@ -62,10 +64,12 @@ private:
     const std::vector<std::uint8_t> m_file;  // the player's copy of the file, read by it from here
     const MidiSong m_song;
     const MidiHeldNotes m_heldNotes;
+    const MidiPrograms m_programs;
     const GstClockTime m_lengthNs;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     fluid_player_t* m_player = nullptr;
+    std::unique_ptr<MidiSoundFont> m_soundFont;
 
     std::mutex m_mutex;                        // guards what follows
     GstClockTime m_segmentStartNs = 0;         // where the last seek put the stream
