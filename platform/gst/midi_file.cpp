@@ -15,8 +15,6 @@ constexpr int kLongestVariableLength = 4;
 // fluidsynth's player counts ticks in an int.
 constexpr std::uint64_t kLargestTick = std::numeric_limits<std::int32_t>::max();
 constexpr std::uint16_t kSmpteDivisionBit = 0x8000;
-constexpr std::uint8_t kSysExStatus = 0xF0;
-constexpr std::uint8_t kSysExContinuationStatus = 0xF7;
 
 std::uint32_t BigEndian(MidiBytes bytes, std::size_t at, int count)
 {
@@ -153,14 +151,14 @@ TrackVerdict ForEachMidiEvent(MidiBytes track, const std::function<void(const Mi
             const auto payload = LengthPrefixed(track, at);
             if (!payload) break;
             event.data = *payload;
-        } else if (event.status == kSysExStatus || event.status == kSysExContinuationStatus) {
+        } else if (event.status == kMidiSysExStatus || event.status == kMidiSysExContinuationStatus) {
             ++at;
             const auto payload = LengthPrefixed(track, at);
             if (!payload) break;
             event.data = *payload;
         } else {
             if (event.status & 0x80) {
-                if (event.status > kSysExStatus) return TrackVerdict::Refused;
+                if (event.status > kMidiSysExStatus) return TrackVerdict::Refused;
                 runningStatus = event.status;
                 ++at;
             } else if (runningStatus == 0) {

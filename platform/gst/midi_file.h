@@ -17,6 +17,9 @@ using MidiBytes = std::span<const std::uint8_t>;
 inline constexpr std::uint8_t kMidiMetaStatus = 0xFF;
 inline constexpr std::uint8_t kMidiTempoMeta = 0x51;
 inline constexpr std::uint8_t kMidiEndOfTrackMeta = 0x2F;
+inline constexpr std::uint8_t kMidiSysExStatus = 0xF0;
+inline constexpr std::uint8_t kMidiSysExContinuationStatus = 0xF7;
+inline constexpr std::uint8_t kMidiDrumChannel = 9;  // channel 10 as musicians count
 
 // SMPTE time: `framesPerSecondHundredths` is 2400, 2500, 2997 (the drop-frame
 // code -29) or 3000.

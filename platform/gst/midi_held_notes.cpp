@@ -8,7 +8,6 @@
 namespace sonvara::gst {
 namespace {
 
-constexpr std::uint8_t kDrumChannel = 9;  // channel 10 as musicians count
 constexpr std::size_t kChannels = 16;
 constexpr std::size_t kKeys = 128;
 constexpr std::uint8_t kSustainController = 64;
@@ -122,7 +121,7 @@ MidiHeldNotes::MidiHeldNotes(const MidiFileLayout& layout)
     for (const MidiBytes track : layout.tracks) {
         ForEachMidiEvent(track, [&](const MidiEvent& event) {
             const auto channelEvent = ChannelEventOf(event);
-            if (channelEvent && channelEvent->channel != kDrumChannel) events.push_back(*channelEvent);
+            if (channelEvent && channelEvent->channel != kMidiDrumChannel) events.push_back(*channelEvent);
         });
     }
     // At one tick the player sends the tracks in order: a stable sort keeps it.

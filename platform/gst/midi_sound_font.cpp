@@ -30,6 +30,7 @@ constexpr std::uint16_t kSampleGenerator = 53;
 
 constexpr std::size_t kPresetHeaderBytes = 38;
 constexpr std::size_t kPresetNumberAt = 20;
+constexpr std::size_t kPresetBankAt = 22;
 constexpr std::size_t kPresetBagAt = 24;
 constexpr std::size_t kInstrumentHeaderBytes = 22;
 constexpr std::size_t kInstrumentBagAt = 20;
@@ -394,14 +395,25 @@ std::string NewNarrowedName(const std::string& path)
 
 MidiPrograms ProgramsOfTune(const MidiFileLayout& layout)
 {
-    MidiPrograms programs;
-    programs.set(0);
+    std::bitset<kMidiPrograms> melodicChannels;
+    std::bitset<kMidiPrograms> drumChannel;
+    bool drumsPlayed = false;
+    bool anySysEx = false;
     for (const MidiBytes track : layout.tracks) {
         ForEachMidiEvent(track, [&](const MidiEvent& event) {
-            if ((event.status & 0xF0) == kProgramChangeStatus && !event.data.empty())
-                programs.set(event.data[0] & 0x7F);
+            if (event.status == kMidiSysExStatus || event.status == kMidiSysExContinuationStatus) anySysEx = true;
+            if (event.status >= kMidiSysExStatus) return;
+            const bool onDrumChannel = (event.status & 0x0F) == kMidiDrumChannel;
+            drumsPlayed = drumsPlayed || onDrumChannel;
+            if ((event.status & 0xF0) != kProgramChangeStatus || event.data.empty()) return;
+            (onDrumChannel ? drumChannel : melodicChannels).set(event.data[0] & 0x7F);
         });
     }
+    MidiPrograms programs;
+    programs.melodic = melodicChannels | drumChannel;
+    programs.melodic.set(0);
+    if (anySysEx) programs.drumKits = programs.melodic;
+    else if (drumsPlayed) programs.drumKits = drumChannel.set(0);
     return programs;
 }
 
@@ -415,8 +427,9 @@ std::optional<std::vector<std::uint8_t>> NarrowPresetData(MidiBytes presetData, 
     std::vector<std::size_t> keptPresets;
     std::map<std::uint16_t, std::uint16_t> newInstrument;  // by the original index
     for (std::size_t preset = 0; preset + 1 < presets.headers.Count(); ++preset) {
-        const std::uint16_t program = presets.headers.Field(preset, kPresetNumberAt);
-        if (program >= kMidiPrograms || !programs.test(program)) continue;
+        if (!programs.Selects(presets.headers.Field(preset, kPresetBankAt),
+                              presets.headers.Field(preset, kPresetNumberAt)))
+            continue;
         const auto used = LinksOf(presets, preset, kInstrumentGenerator, instrumentCount);
         if (!used) return std::nullopt;
         keptPresets.push_back(preset);

@@ -18,16 +18,30 @@
 namespace sonvara::gst {
 
 inline constexpr std::size_t kMidiPrograms = 128;
-using MidiPrograms = std::bitset<kMidiPrograms>;
+// The bank of drum kits, which only a drum channel selects.
+inline constexpr std::uint16_t kDrumKitBank = 128;
 
-// The programs a tune can select: those of its program changes in any track
-// and 0, where every channel starts and where fluidsynth falls back for a
-// program the soundfont lacks. Bank selects are not followed: a program is kept
-// in every bank.
+// The programs a tune can select, by the kind of bank they are looked up in.
+struct MidiPrograms {
+    std::bitset<kMidiPrograms> melodic;  // in every bank but the drum kits'
+    std::bitset<kMidiPrograms> drumKits;
+
+    bool Selects(std::uint16_t bank, std::uint16_t program) const
+    {
+        return program < kMidiPrograms && (bank == kDrumKitBank ? drumKits : melodic).test(program);
+    }
+};
+
+// What the program changes of a tune's tracks select. Every channel starts at
+// program 0, where fluidsynth also falls back for a program the soundfont
+// lacks; bank selects are not followed (a program is kept in every melodic
+// bank). The drum channel's programs are kept in every bank, and drum kits
+// only for a tune that plays the drum channel; a tune with SysEx, which may
+// make any channel a drum channel, keeps every program it selects in every bank.
 MidiPrograms ProgramsOfTune(const MidiFileLayout& layout);
 
 // The body of a soundfont's "pdta" list (the chunks after the list type)
-// narrowed to the presets whose program is in `programs`, and the instruments
+// narrowed to the presets `programs` selects, and the instruments
 // they use. Nothing when `presetData` is not a sound preset list.
 std::optional<std::vector<std::uint8_t>> NarrowPresetData(MidiBytes presetData, const MidiPrograms& programs);
 

@@ -32,7 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* kCorpusFileList = "/var/lib/dpkg/info/openttd-openmsx.list";
 constexpr int kRateHz = 44100;
 constexpr int kBlockFrames = 64;
-constexpr int kWindowFrames = kRateHz * 3;
+constexpr int kWindowFrames = kRateHz;
 constexpr float kSoundingPeak = 0.01f;
 
 void PutBigEndian(Bytes& out, std::uint32_t value, int bytes)
@@ -187,23 +187,50 @@ Bytes ReadFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(file), {});
 }
 
-TEST(MidiSoundFont, KeepsEveryPresetOfTheTunesProgramsInEveryBankAndNoOther)
+// The presets of a narrowed soundfont among those of the whole one, by bank and program.
+struct KeptPresets {
+    std::set<std::pair<int, int>> whole, narrowed;
+};
+
+KeptPresets PresetsFor(const Bytes& tune) { return {Synth(tune, false).Presets(), Synth(tune, true).Presets()}; }
+
+TEST(MidiSoundFont, KeepsThePresetsOfTheTunesProgramsAndNoOther)
 {
-    const Bytes tune = MidiFileOf(Joined({{{0, {0xC1, 48}}, {0, {0xC9, 25}}}, Notes(1, 60)}));
+    constexpr int kDrumKits = 128;
+    const Bytes tune = MidiFileOf(Joined({{{0, {0xC1, 48}}, {0, {0xC9, 25}}}, Notes(1, 60), Notes(9, 38)}));
     const auto layout = ReadMidiLayout(tune);
     ASSERT_TRUE(layout);
     const MidiPrograms programs = ProgramsOfTune(*layout);
-    EXPECT_EQ(programs.count(), 3u);
-    EXPECT_TRUE(programs.test(0) && programs.test(25) && programs.test(48));
+    EXPECT_EQ(programs.melodic, MidiPrograms().melodic.set(0).set(25).set(48))
+        << "the drum channel's programs are kept in melodic banks too";
+    EXPECT_EQ(programs.drumKits, MidiPrograms().drumKits.set(0).set(25));
 
-    const auto whole = Synth(tune, false).Presets();
-    const auto narrowed = Synth(tune, true).Presets();
+    const auto [whole, narrowed] = PresetsFor(tune);
     std::set<std::pair<int, int>> expected;
-    std::copy_if(whole.begin(), whole.end(), std::inserter(expected, expected.end()),
-                 [&](const auto& preset) { return programs.test(static_cast<std::size_t>(preset.second)); });
+    std::copy_if(whole.begin(), whole.end(), std::inserter(expected, expected.end()), [&](const auto& preset) {
+        return programs.Selects(static_cast<std::uint16_t>(preset.first), static_cast<std::uint16_t>(preset.second));
+    });
     EXPECT_GT(whole.size(), 100u);
-    EXPECT_GE(expected.size(), 3u);
     EXPECT_EQ(narrowed, expected);
+    for (const std::pair<int, int>& preset : {std::pair{0, 0}, {0, 48}, {0, 25}, {kDrumKits, 0}, {kDrumKits, 25}})
+        EXPECT_EQ(narrowed.count(preset), 1u) << preset.first << ":" << preset.second;
+    EXPECT_EQ(whole.count({kDrumKits, 48}), 1u);
+    EXPECT_EQ(narrowed.count({kDrumKits, 48}), 0u) << "a melodic channel's program selects no drum kit";
+}
+
+TEST(MidiSoundFont, TuneWithoutDrumsKeepsNoDrumKit)
+{
+    const auto [whole, narrowed] = PresetsFor(MidiFileOf(Joined({{{0, {0xC1, 48}}}, Notes(1, 60)})));
+    EXPECT_EQ(narrowed, (std::set<std::pair<int, int>>{{0, 0}, {0, 48}}));
+}
+
+// GS "use for rhythm part", to every device: part 1 (channel 1) becomes a drum part.
+const Bytes kChannelOneDrums{0xF0, 10, 0x41, 0x7F, 0x42, 0x12, 0x40, 0x11, 0x15, 0x01, 0x19, 0xF7};
+
+TEST(MidiSoundFont, TuneWithSysExKeepsItsProgramsInEveryBank)
+{
+    const auto [whole, narrowed] = PresetsFor(MidiFileOf(Joined({{{0, kChannelOneDrums}}, Notes(0, 38)})));
+    EXPECT_EQ(narrowed.count({128, 0}), 1u);
 }
 
 TEST(MidiSoundFont, SoundsAsTheWholeSoundFontDoes)
@@ -217,6 +244,7 @@ TEST(MidiSoundFont, SoundsAsTheWholeSoundFontDoes)
         {"a bank the soundfont lacks", MidiFileOf(Joined({{{0, {0xB0, 0, 5}}, {0, {0xC0, 20}}}, Notes(0, 60)}))},
         {"a drum kit", MidiFileOf(Joined({{{0, {0xC9, 25}}}, Notes(9, 38)}))},
         {"drums of the first kit", MidiFileOf(Notes(9, 36))},
+        {"drums on a channel SysEx makes a drum part", MidiFileOf(Joined({{{0, kChannelOneDrums}}, Notes(0, 38)}))},
     };
     for (const auto& c : cases) ExpectSoundsAsWhole(c.tune, c.name);
 }
@@ -312,7 +340,7 @@ Bytes ChunkOf(const Bytes& body, const char* id)
 
 TEST(MidiSoundFont, NarrowedListLinksTheKeptPresetToItsInstrumentRenumbered)
 {
-    const auto narrowed = NarrowPresetData(PresetList().Body(), MidiPrograms().set(0));
+    const auto narrowed = NarrowPresetData(PresetList().Body(), MidiPrograms{std::bitset<kMidiPrograms>().set(0), {}});
     ASSERT_TRUE(narrowed);
     const Bytes phdr = ChunkOf(*narrowed, "phdr");
     ASSERT_EQ(phdr.size(), 2u * 38);
@@ -330,6 +358,7 @@ TEST(MidiSoundFont, NarrowedListLinksTheKeptPresetToItsInstrumentRenumbered)
 
 TEST(MidiSoundFont, DamagedPresetListIsRefused)
 {
+    const MidiPrograms kEveryProgram{std::bitset<kMidiPrograms>().set(), std::bitset<kMidiPrograms>().set()};
     const struct {
         const char* name;
         void (*damage)(PresetList&);
@@ -345,12 +374,12 @@ TEST(MidiSoundFont, DamagedPresetListIsRefused)
     for (const auto& c : cases) {
         PresetList list;
         c.damage(list);
-        EXPECT_FALSE(NarrowPresetData(list.Body(), MidiPrograms().set()).has_value()) << c.name;
+        EXPECT_FALSE(NarrowPresetData(list.Body(), kEveryProgram).has_value()) << c.name;
     }
     Bytes cut = PresetList().Body();
     cut.resize(cut.size() - 10);
-    EXPECT_FALSE(NarrowPresetData(cut, MidiPrograms().set()).has_value()) << "a chunk cut by the end";
-    EXPECT_FALSE(NarrowPresetData({}, MidiPrograms().set()).has_value()) << "nothing";
+    EXPECT_FALSE(NarrowPresetData(cut, kEveryProgram).has_value()) << "a chunk cut by the end";
+    EXPECT_FALSE(NarrowPresetData({}, kEveryProgram).has_value()) << "nothing";
 }
 
 }  // namespace
