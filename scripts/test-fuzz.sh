@@ -10,7 +10,7 @@ build=build-fuzz
 seconds=${SONVARA_FUZZ_SECONDS:-20}
 jobs=$(nproc)
 fuzzers=(fuzz_command_line_tail fuzz_command_line_tail_cp932 fuzz_resource_script fuzz_clock_text fuzz_filter_list
-  fuzz_program_stream_span fuzz_midi_song)
+  fuzz_program_stream_span fuzz_midi_song fuzz_sound_font)
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -66,6 +66,24 @@ seed fuzz_midi_song smpte_25 'MThd\0\0\0\6\0\0\0\1\xe7\x28MTrk\0\0\0\x14\0\xff\x
 seed fuzz_midi_song smpte_2997 'MThd\0\0\0\6\0\0\0\1\xe3\x01MTrk\0\0\0\x0c\0\x90\x3c\x64\x64\x80\x3c\x40\0\xff\x2f\0'
 seed fuzz_midi_song riff 'RIFF\x30\0\0\0RMIDdata\x24\0\0\0MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0e\0\xc0\x49\0\x90\x3c\x64\x60\x3c\0\0\xff\x2f\0'
 
+# A soundfont's preset list (every program chosen first): presets "B" (program
+# 5) and "A" (program 0) of one zone each, on instruments 0 and 1 of one zone
+# each, on samples 0 and 1.
+zeros() { head -c "$1" /dev/zero; }
+preset() { printf '%s' "$1"; zeros 19; printf "\\x$2\\0\\0\\0\\x$3\\0"; zeros 12; }
+instrument() { printf '%s' "$1"; zeros 19; printf "\\x$2\\0"; }
+mkdir -p "$seeds/fuzz_sound_font"
+{
+  zeros 32 | tr '\0' '\377'
+  printf 'phdr\x72\0\0\0'; preset B 05 00; preset A 00 01; preset E 00 02
+  printf 'pbag\x0c\0\0\0\0\0\0\0\1\0\0\0\2\0\0\0pmod\x0a\0\0\0'; zeros 10
+  printf 'pgen\x0c\0\0\0\x29\0\0\0\x29\0\1\0\0\0\0\0'
+  printf 'inst\x42\0\0\0'; instrument 0 00; instrument 1 01; instrument 2 02
+  printf 'ibag\x0c\0\0\0\0\0\0\0\1\0\0\0\2\0\0\0imod\x0a\0\0\0'; zeros 10
+  printf 'igen\x0c\0\0\0\x35\0\0\0\x35\0\1\0\0\0\0\0'
+  printf 'shdr\x8a\0\0\0'; zeros 138
+} >"$seeds/fuzz_sound_font/two_presets"
+
 # Program streams: a pack header (MPEG-1 and MPEG-2), an audio and a video
 # packet with timestamps, the first byte saying where the end's bytes begin.
 mpeg1_pack='\x00\x00\x01\xba\x21\x00\x01\x00\x01\x80\x00\x01'
@@ -78,7 +96,7 @@ seed fuzz_program_stream_span cut "\x00$mpeg2_pack\x00\x00\x01\xe0\x00"
 
 declare -A max_len=([fuzz_command_line_tail]=65536 [fuzz_command_line_tail_cp932]=65536
   [fuzz_resource_script]=16384 [fuzz_clock_text]=4 [fuzz_filter_list]=4096 [fuzz_program_stream_span]=65536
-  [fuzz_midi_song]=8192)
+  [fuzz_midi_song]=8192 [fuzz_sound_font]=8192)
 declare -A extra=([fuzz_resource_script]="-dict=$root/fuzz/resource_script.dict")
 
 mkdir -p "$build/findings"
