@@ -455,26 +455,27 @@ std::optional<std::vector<std::uint8_t>> NarrowPresetData(MidiBytes presetData, 
 MidiSoundFont::MidiSoundFont(const FluidSynthApi& fluid, fluid_settings_t* settings, fluid_synth_t* synth,
                              const std::string& path, const MidiPrograms& programs)
 {
-    if (auto file = NarrowFile(path, programs)) {
-        fluid_sfloader_t* loader = fluid.new_fluid_defsfloader(settings);
-        if (loader) {
-            fluid.fluid_sfloader_set_callbacks(loader, OpenNarrowed, ReadNarrowed, SeekNarrowed, TellNarrowed,
-                                               CloseNarrowed);
-            fluid.fluid_synth_add_sfloader(synth, loader);
-            m_name = NewNarrowedName(path);
-            {
-                const std::lock_guard lock(gNarrowedFilesMutex);
-                gNarrowedFiles.emplace(m_name, std::move(file));
-            }
-            m_loaded = fluid.fluid_synth_sfload(synth, m_name.c_str(), 1) != FLUID_FAILED;
-            if (!m_loaded) {
-                const std::lock_guard lock(gNarrowedFilesMutex);
-                gNarrowedFiles.erase(m_name);
-                m_name.clear();
-            }
-        }
+    if (!LoadNarrowed(fluid, settings, synth, path, programs)) fluid.fluid_synth_sfload(synth, path.c_str(), 1);
+}
+
+bool MidiSoundFont::LoadNarrowed(const FluidSynthApi& fluid, fluid_settings_t* settings, fluid_synth_t* synth,
+                                 const std::string& path, const MidiPrograms& programs)
+{
+    auto file = NarrowFile(path, programs);
+    fluid_sfloader_t* loader = file ? fluid.new_fluid_defsfloader(settings) : nullptr;
+    if (!loader) return false;
+    fluid.fluid_sfloader_set_callbacks(loader, OpenNarrowed, ReadNarrowed, SeekNarrowed, TellNarrowed, CloseNarrowed);
+    fluid.fluid_synth_add_sfloader(synth, loader);
+    m_name = NewNarrowedName(path);
+    {
+        const std::lock_guard lock(gNarrowedFilesMutex);
+        gNarrowedFiles.emplace(m_name, std::move(file));
     }
-    if (!m_loaded) m_loaded = fluid.fluid_synth_sfload(synth, path.c_str(), 1) != FLUID_FAILED;
+    if (fluid.fluid_synth_sfload(synth, m_name.c_str(), 1) != FLUID_FAILED) return true;
+    const std::lock_guard lock(gNarrowedFilesMutex);
+    gNarrowedFiles.erase(m_name);
+    m_name.clear();
+    return false;
 }
 
 MidiSoundFont::~MidiSoundFont()

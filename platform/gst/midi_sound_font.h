@@ -58,12 +58,13 @@ public:
     MidiSoundFont(const MidiSoundFont&) = delete;
     MidiSoundFont& operator=(const MidiSoundFont&) = delete;
 
-    bool Loaded() const { return m_loaded; }
     bool Narrowed() const { return !m_name.empty(); }
 
 private:
+    bool LoadNarrowed(const FluidSynthApi& fluid, fluid_settings_t* settings, fluid_synth_t* synth,
+                      const std::string& path, const MidiPrograms& programs);
+
     std::string m_name;  // the narrowed file's name for fluidsynth's loader, empty when loaded whole
-    bool m_loaded = false;
 };
 
 }  // namespace sonvara::gst

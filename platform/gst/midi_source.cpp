@@ -81,19 +81,17 @@ std::unique_ptr<MidiSource> MidiSource::Open(const std::string& path)
     }
     const FluidSynthApi* fluid = FluidSynth();
     if (!fluid) return nullptr;
-    std::unique_ptr<MidiSource> source(
-        new MidiSource(*fluid, PlayerMidiFile(*layout), *song, MidiHeldNotes(*layout), ProgramsOfTune(*layout)));
-    if (!source->StartSynth()) return nullptr;
+    std::unique_ptr<MidiSource> source(new MidiSource(*fluid, PlayerMidiFile(*layout), *song, MidiHeldNotes(*layout)));
+    if (!source->StartSynth(ProgramsOfTune(*layout))) return nullptr;
     return source;
 }
 
 MidiSource::MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song,
-                       MidiHeldNotes heldNotes, MidiPrograms programs)
+                       MidiHeldNotes heldNotes)
     : m_fluid(fluid),
       m_file(std::move(file)),
       m_song(song),
       m_heldNotes(std::move(heldNotes)),
-      m_programs(programs),
       m_lengthNs(GstClockTime{m_song.LengthMs()} * GST_MSECOND)
 {}
 
@@ -108,7 +106,7 @@ MidiSource::~MidiSource()
     if (m_settings) m_fluid.delete_fluid_settings(m_settings);
 }
 
-bool MidiSource::StartSynth()
+bool MidiSource::StartSynth(const MidiPrograms& programs)
 {
     m_settings = m_fluid.new_fluid_settings();
     if (!m_settings) return false;
@@ -121,7 +119,7 @@ bool MidiSource::StartSynth()
     m_synth = m_fluid.new_fluid_synth(m_settings);
     if (!m_synth) return false;
     if (SoundFontInstalled())
-        m_soundFont = std::make_unique<MidiSoundFont>(m_fluid, m_settings, m_synth, kSoundFontPath, m_programs);
+        m_soundFont = std::make_unique<MidiSoundFont>(m_fluid, m_settings, m_synth, kSoundFontPath, programs);
     if (!StartPlayer()) return false;
     // The player reads its file when the synth first calls it: a file it cannot read ends it there.
     std::array<std::int16_t, kSynthBlockFrames * kChannels> discarded{};

@@ -43,9 +43,8 @@ public:
     void Attach(GstElement* appsrc);
 
 private:
-    MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song, MidiHeldNotes heldNotes,
-               MidiPrograms programs);
-    bool StartSynth();
+    MidiSource(const FluidSynthApi& fluid, std::vector<std::uint8_t> file, MidiSong song, MidiHeldNotes heldNotes);
+    bool StartSynth(const MidiPrograms& programs);
     bool StartPlayer();
 
     // Both run on the pipeline's threads, never at the same time: the source
@@ -64,7 +63,6 @@ private:
     const std::vector<std::uint8_t> m_file;  // the player's copy of the file, read by it from here
     const MidiSong m_song;
     const MidiHeldNotes m_heldNotes;
-    const MidiPrograms m_programs;
     const GstClockTime m_lengthNs;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
