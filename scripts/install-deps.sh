@@ -31,7 +31,8 @@ PACKAGES=(
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-libav gstreamer1.0-x
   gstreamer1.0-alsa gstreamer1.0-pulseaudio
-  # x264enc, for the tests' H.264 video in MP4
+  # libmpeg2 for MPEG-1/2 video, so that those never load FFmpeg; and x264enc,
+  # for the tests' H.264 video in MP4
   gstreamer1.0-plugins-ugly
   timgm6mb-soundfont
   # real General MIDI tunes made elsewhere, for the MIDI corpus test

@@ -13,10 +13,9 @@ namespace {
 // primary, so that they win every tie and FFmpeg keeps what only it decodes.
 constexpr std::array kPreferredDecoders{
     "mpg123audiodec",  // MPEG audio layers 1-3: MP3, and MP2 inside program streams
+    "mpeg2dec",        // MPEG-1 and MPEG-2 video
 };
-// libmpeg2's mpeg2dec is not among them: after a seek while playing it now and
-// then leaves a program stream stopped at the target, so MPEG video stays with
-// FFmpeg's decoder.
+// mpeg2dec needs the sequence header again after every seek (sequence_header.h).
 constexpr guint kPreferredRank = GST_RANK_PRIMARY + 1;
 
 void RankPreferredDecoders()

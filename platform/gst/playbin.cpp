@@ -1,6 +1,7 @@
 #include "playbin.h"
 
 #include "midi_source.h"
+#include "sequence_header.h"
 #include "sinks.h"
 #include "wave_repair.h"
 
@@ -62,6 +63,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
     if (sinks->audio) g_object_set(pipeline, "audio-sink", sinks->audio, nullptr);
     else g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnSinkSetup), nullptr);
     if (sinks->video) g_object_set(pipeline, "video-sink", sinks->video, nullptr);
+    ResendSequenceHeaderAfterFlush(pipeline);
     return {pipeline, sinks->video};
 }
 

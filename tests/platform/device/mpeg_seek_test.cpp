@@ -78,15 +78,17 @@ std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD tar
 
 class MpegSeekLanding : public ::testing::TestWithParam<const char*> {};
 
-// Early targets, and ones past the last key frame, which libavformat's files
-// place well before their end.
+// Early targets, ones past the last key frame, which libavformat's files
+// place well before their end, and, in a long stream, ones far past the only
+// sequence header its encoder wrote.
 TEST_P(MpegSeekLanding, SoundsTheRestOfTheStreamFromTheTarget)
 {
     const std::string path = MediaFile(GetParam());
     ASSERT_FALSE(path.empty()) << GetParam() << " missing from the manifest (set " << kMediaDirVariable << ")";
     const std::optional<std::uint32_t> whole = HeardMsAfterSeek(path, 0);
     ASSERT_TRUE(whole);
-    for (const DWORD target : {DWORD{200}, DWORD{600}, DWORD{1100}}) {
+    for (const DWORD target : {DWORD{200}, DWORD{600}, DWORD{1100}, DWORD{8000}, DWORD{21500}}) {
+        if (target >= *whole) continue;
         SCOPED_TRACE(target);
         const std::optional<std::uint32_t> heard = HeardMsAfterSeek(path, target);
         ASSERT_TRUE(heard);
@@ -96,7 +98,7 @@ TEST_P(MpegSeekLanding, SoundsTheRestOfTheStreamFromTheTarget)
 }
 
 INSTANTIATE_TEST_SUITE_P(Muxers, MpegSeekLanding,
-                         ::testing::Values("MPEG", "MPEG_PS_OFFSET", "MPEG_LAVF", "MPEG_LAVF_OFFSET"),
+                         ::testing::Values("MPEG", "MPEG_PS_OFFSET", "MPEG_LAVF", "MPEG_LAVF_OFFSET", "MPEG_LONG"),
                          [](const auto& test) { return std::string(test.param); });
 
 }  // namespace
