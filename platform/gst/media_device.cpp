@@ -120,6 +120,7 @@ bool MediaDevice::BuildPipeline()
 void MediaDevice::TearDownPipeline()
 {
     m_seekSeqnum = GST_SEQNUM_INVALID;
+    m_stepSeqnum = GST_SEQNUM_INVALID;
     m_queuedTargetMs.reset();
     m_seekWatch.reset();
     m_playWatch.reset();
@@ -172,6 +173,7 @@ bool MediaDevice::StartSeek(std::uint32_t targetMs)
     GstEvent* seek = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, static_cast<gint64>(landingNs),
                                         GST_SEEK_TYPE_NONE, 0);
     m_seekSeqnum = gst_event_get_seqnum(seek);
+    m_stepSeqnum = GST_SEQNUM_INVALID;
     m_seekLanded = false;
     m_asyncDoneSinceSeek = false;
     if (!gst_element_send_event(m_pipeline, seek)) {
@@ -184,18 +186,35 @@ bool MediaDevice::StartSeek(std::uint32_t targetMs)
 
 // Wherever it is noticed (a wait, a command, the bus watch), a landed seek
 // hands over to the latest target queued meanwhile, else steps onto its own
-// target and plays if Play came while it was on its way.
+// target; the seek is on its way until the step is done too.
 void MediaDevice::OnSeekLanded()
+{
+    if (SeekQueuedMeanwhile()) return;
+    if (!StartStep(m_seekTargetNs)) FinishSeek();
+}
+
+void MediaDevice::OnStepDone(const GstMessage* message)
+{
+    if (m_stepSeqnum == GST_SEQNUM_INVALID || gst_message_get_seqnum(const_cast<GstMessage*>(message)) != m_stepSeqnum)
+        return;
+    m_stepSeqnum = GST_SEQNUM_INVALID;
+    if (!SeekQueuedMeanwhile()) FinishSeek();
+}
+
+bool MediaDevice::SeekQueuedMeanwhile()
+{
+    if (!m_queuedTargetMs) return false;
+    const std::uint32_t targetMs = *m_queuedTargetMs;
+    m_queuedTargetMs.reset();
+    if (!StartSeek(targetMs)) Fail();
+    return true;
+}
+
+// The device is at the target: it plays if Play came while the seek was on its way.
+void MediaDevice::FinishSeek()
 {
     m_seekSeqnum = GST_SEQNUM_INVALID;
     m_seekWatch.reset();
-    if (m_queuedTargetMs) {
-        const std::uint32_t targetMs = *m_queuedTargetMs;
-        m_queuedTargetMs.reset();
-        if (!StartSeek(targetMs)) Fail();
-        return;
-    }
-    StepOnTo(m_seekTargetNs);
     m_seekLanded = true;
     if (m_playing && m_pipeline && !StartPlaying()) Fail();
 }
@@ -231,7 +250,7 @@ void MediaDevice::CheckPlaying()
 // landed once one came after it was sent and no state change is pending.
 void MediaDevice::CheckSeekLanded()
 {
-    if (!SeekInFlight() || !m_asyncDoneSinceSeek) return;
+    if (!SeekInFlight() || !m_asyncDoneSinceSeek || m_stepSeqnum != GST_SEQNUM_INVALID) return;
     if (gst_element_get_state(m_pipeline, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC) OnSeekLanded();
 }
 
@@ -243,17 +262,17 @@ void MediaDevice::CheckSeekInFlight()
     if (SeekInFlight() && !m_seekWatch->KeepWaiting()) Fail();
 }
 
-// A step that does not finish leaves the pipeline where the seek put it.
-void MediaDevice::StepOnTo(GstClockTime targetNs)
+// False when the seek landed on its target, or the step could not be sent.
+// A step that never finishes is followed by the seek's watch.
+bool MediaDevice::StartStep(GstClockTime targetNs)
 {
     const auto landedNs = QueryPosition(m_pipeline);
-    if (!landedNs || *landedNs + GST_MSECOND > targetNs) return;
-    const GstClockTime shortfallNs = targetNs - *landedNs;
-    m_stepDone = false;
-    if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE))) {
-        ProgressWatch watch(*m_activity, kCommandAnswerNs);
-        WaitFor(m_stepDone, watch);
-    }
+    if (!landedNs || *landedNs + GST_MSECOND > targetNs) return false;
+    GstEvent* step = gst_event_new_step(GST_FORMAT_TIME, targetNs - *landedNs, 1.0, TRUE, FALSE);
+    m_stepSeqnum = gst_event_get_seqnum(step);
+    if (gst_element_send_event(m_pipeline, step)) return true;
+    m_stepSeqnum = GST_SEQNUM_INVALID;
+    return false;
 }
 
 bool MediaDevice::WaitForAsyncDone(ProgressWatch& watch)
@@ -310,7 +329,7 @@ void MediaDevice::HandleMessage(GstMessage* message)
             CheckSeekLanded();
         }
         break;
-    case GST_MESSAGE_STEP_DONE: m_stepDone = true; break;
+    case GST_MESSAGE_STEP_DONE: OnStepDone(message); break;
     case GST_MESSAGE_EOS:
         // One posted before a seek flushed the stream ends nothing.
         if (!m_seeking && !SeekInFlight()) EnterEnd();
@@ -405,10 +424,11 @@ void MediaDevice::SeekTo(std::uint32_t targetMs)
         return;
     }
     m_seeking = true;
-    // The pause and the seek share the time the command may hold its caller.
     ProgressWatch watch(*m_activity, kCommandAnswerNs);
     PauseSettled(watch);
-    SeekPipeline(targetMs, watch);
+    // The caller is not held for the landing: the position answers the target
+    // meanwhile, the bus watch finishes the seek and a Play plays from there.
+    StartSeek(targetMs);
     m_seeking = false;
 }
 
