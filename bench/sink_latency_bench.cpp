@@ -115,11 +115,15 @@ double MsBetween(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// Runs the main loop meanwhile, as the player's UI thread does: the device
+// finishes a seek, and plays after it, from there.
 std::optional<Clock::time_point> WaitForSound(Monitor& monitor, Clock::time_point from)
 {
     const auto deadline = from + kDeadline;
     while (Clock::now() < deadline) {
         if (const auto at = monitor.FirstLoudAfter(from)) return at;
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
         std::this_thread::sleep_for(kPoll);
     }
     return std::nullopt;
