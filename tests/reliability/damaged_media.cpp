@@ -16,7 +16,7 @@ constexpr std::size_t kHeaderRegionBytes = 512;    // where most parsers' decisi
 constexpr std::size_t kMarkerOccurrencesUsed = 3;  // landmarks per marker
 constexpr int kThousandsOfTracks = 3000;
 
-// ---- Byte helpers ----------------------------------------------------------
+// Byte helpers
 
 Bytes FromText(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -77,7 +77,7 @@ std::string Hex(std::size_t value)
     return text;
 }
 
-// ---- Cuts ------------------------------------------------------------------
+// Cuts
 
 std::vector<std::string_view> StructureMarkers(const std::string& extension)
 {
@@ -148,7 +148,7 @@ std::vector<std::size_t> CutPoints(const Bytes& clean, const std::string& extens
     return {points.begin(), points.end()};
 }
 
-// ---- Flips -------------------------------------------------------------------
+// Flips
 
 Bytes WithFlips(const Bytes& clean, unsigned seed, int flips, bool headerOnly)
 {
@@ -163,7 +163,7 @@ Bytes WithFlips(const Bytes& clean, unsigned seed, int flips, bool headerOnly)
     return bytes;
 }
 
-// ---- Extreme header fields ---------------------------------------------------
+// Extreme header fields
 
 struct FieldEdit {
     std::string name;
@@ -375,7 +375,7 @@ std::vector<FieldEdit> EditsFor(const std::string& extension)
     return MpegEdits();
 }
 
-// ---- MIDI from scratch -------------------------------------------------------
+// MIDI from scratch
 
 constexpr std::uint32_t kTicksPerQuarter = 480;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// ---- Types -------------------------------------------------------------
+// Types
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -76,7 +76,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
 #define IS_INTRESOURCE(r) ((reinterpret_cast<UINT_PTR>(r) >> 16) == 0)
 
-// ---- Messages -----------------------------------------------------------
+// Messages
 #define WM_NULL 0x0000
 #define WM_DESTROY 0x0002
 #define WM_SETFOCUS 0x0007
@@ -102,7 +102,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define ICON_SMALL 0
 #define ICON_BIG 1
 
-// ---- Dialog manager -----------------------------------------------------
+// Dialog manager
 #define IDOK 1
 #define IDCANCEL 2
 #ifndef IDC_STATIC
@@ -110,7 +110,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #endif
 #define DLGC_BUTTON 0x2000
 
-// ---- Buttons ------------------------------------------------------------
+// Buttons
 #define BN_CLICKED 0
 #define BM_GETCHECK 0x00F0
 #define BM_SETCHECK 0x00F1
@@ -118,7 +118,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define BST_UNCHECKED 0
 #define BST_CHECKED 1
 
-// ---- System commands and menus ------------------------------------------
+// System commands and menus
 #define SC_SIZE 0xF000
 #define SC_MOVE 0xF010
 #define SC_MINIMIZE 0xF020
@@ -132,7 +132,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define MF_DISABLED 0x0002
 #define MF_SEPARATOR 0x0800
 
-// ---- Trackbar -----------------------------------------------------------
+// Trackbar
 #define TRACKBAR_CLASSA "msctls_trackbar32"
 #define TBM_GETPOS (WM_USER)
 #define TBM_GETRANGEMIN (WM_USER + 1)
@@ -152,7 +152,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define TB_BOTTOM 7
 #define TB_ENDTRACK 8
 
-// ---- Window, dialog and control styles (resource script) -----------------
+// Window, dialog and control styles (resource script)
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
 #define WS_CHILD 0x40000000L
@@ -202,7 +202,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define TBS_BOTH 0x0008
 #define TBS_NOTICKS 0x0010
 
-// ---- Show commands, metrics, languages -----------------------------------
+// Show commands, metrics, languages
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
@@ -225,7 +225,7 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define VFT2_UNKNOWN 0x0L
 #define DEFAULT_CHARSET 1
 
-// ---- Functions (provided by platform/qt on Linux) ------------------------
+// Functions (provided by platform/qt on Linux)
 extern "C++" {
 LRESULT SendMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -261,7 +261,7 @@ BOOL IsDBCSLeadByte(BYTE testChar);
 
 #include "posix/mmsystem_posix.h"
 
-// ---- Common open-file dialog flags ---------------------------------------
+// Common open-file dialog flags
 #define OFN_READONLY 0x00000001L
 #define OFN_OVERWRITEPROMPT 0x00000002L
 #define OFN_HIDEREADONLY 0x00000004L

@@ -50,7 +50,7 @@ TEST(Placement, CentresOverTheOwnerInsideTheWorkArea)
     }
 }
 
-// ---- Beside the dialog ------------------------------------------------------------
+// Beside the dialog
 
 // The frames of a window manager's decorations: the player's dialog (223 x 110
 // with its caption and borders) and the frame it adds around a video's picture.

@@ -67,7 +67,7 @@ const ResourceScript& RealResources()
     return resources;
 }
 
-// ---- The real script against what the Windows resource compiler makes of it ----
+// The real script against what the Windows resource compiler makes of it
 
 std::vector<std::uint8_t> ReadBinary(const std::filesystem::path& path)
 {

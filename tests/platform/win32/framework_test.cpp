@@ -120,7 +120,7 @@ RECT WorkArea()
     return area;
 }
 
-// ---- Routing and the dialog manager's keys ---------------------------------------
+// Routing and the dialog manager's keys
 
 struct EndingCase {
     const char* name;
@@ -271,7 +271,7 @@ TEST(Win32Backend, SliderKeepsPositionsBeyondSixteenBitsAndReportsItsMoves)
     EXPECT_EQ(dialog.m_slider.m_hWnd, nullptr) << "the control object lets go of the destroyed window";
 }
 
-// ---- Centring ---------------------------------------------------------------------
+// Centring
 
 TEST(Win32Backend, DialogAtTheOriginIsCentredOnTheWorkAreaWithoutOwner)
 {
@@ -324,7 +324,7 @@ TEST(Win32Backend, NestedDialogIsCentredOverItsOwner)
     }
 }
 
-// ---- The help key -----------------------------------------------------------------
+// The help key
 
 TEST(Win32Backend, HelpKeyBecomesTheHelpCommandOfTheApplication)
 {

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Win32, SystemCommandRouting,
                              return std::string(testCase.param.name);
                          });
 
-// ---- The command-line tail of the real program ------------------------------------
+// The command-line tail of the real program
 
 std::string ProgramPath()
 {
@@ -368,7 +368,7 @@ PlayerAction OpenTypedName(const std::string& name)
     };
 }
 
-// ---- Media keys ---------------------------------------------------------------------
+// Media keys
 
 struct MediaKeyCase {
     const char* name;
@@ -438,7 +438,7 @@ TEST(Win32Player, MediaKeysPressTheButtons)
     }
 }
 
-// ---- The display while a video plays ---------------------------------------------
+// The display while a video plays
 
 // The media of the device contract, made by the Linux build: the file of a
 // kind (its manifest's first word, "AVI", "WAV", ...) or empty when absent.
@@ -563,7 +563,7 @@ protected:
     static inline std::string s_directory;
 };
 
-// ---- Files dropped on the dialog -------------------------------------------------
+// Files dropped on the dialog
 
 // What Explorer posts for a drop: a DROPFILES block with the names after it,
 // each ended by a NUL and the list by one more.
