@@ -49,6 +49,9 @@ constexpr const char* kCaptureSink = "fdsink fd=3 sync=true";
 constexpr auto kPlayingWarmUp = std::chrono::milliseconds(1500);
 constexpr auto kPlayingWindow = std::chrono::milliseconds(3000);
 constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
+// For a quicker look at one figure: only these kinds, and only the start-up runs.
+constexpr const char* kKindsVariable = "SONVARA_BENCH_KINDS";
+constexpr const char* kStartOnlyVariable = "SONVARA_BENCH_START_ONLY";
 constexpr const char* kBareDialogName = "sonvara_bare_dialog";
 constexpr const char* kDialogTitle = "Sonvara";
 constexpr int kCaptureFd = 3;
@@ -405,6 +408,15 @@ std::string BareDialogPath()
     return ::access(path.c_str(), X_OK) == 0 ? path.string() : std::string();
 }
 
+// The kinds named in the variable, comma-separated ("none" for no file); all when it is unset.
+bool KindChosen(const std::string& name)
+{
+    const char* chosen = std::getenv(kKindsVariable);
+    if (!chosen || !*chosen) return true;
+    const std::string list = std::string(",") + chosen + ",";
+    return list.find("," + name + ",") != std::string::npos;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -448,15 +460,18 @@ int main(int argc, char** argv)
         programs.push_back({"gst-play", GstPlayArguments, gstPlay, false});
     if (const std::string mpv = FindProgram("mpv"); !mpv.empty()) programs.push_back({"mpv", MpvArguments, mpv, false});
 
-    std::vector<std::pair<std::string, std::string>> files{{"none", ""}};
+    std::vector<std::pair<std::string, std::string>> files;
+    if (KindChosen("none")) files.emplace_back("none", "");
     for (const MediaKind kind : BenchKinds())
-        files.emplace_back(sonvara::test_media::KindName(kind),
-                           (std::filesystem::path(media) / BenchFileName(kind)).string());
+        if (const std::string name(sonvara::test_media::KindName(kind)); KindChosen(name))
+            files.emplace_back(name, (std::filesystem::path(media) / BenchFileName(kind)).string());
+    const bool startOnly = std::getenv(kStartOnlyVariable) != nullptr;
 
     PrintLoad("at start");
     std::map<std::pair<std::string, std::string>, Samples> samples;
     for (int round = 0; round < rounds; ++round) {
         for (const SoundTo sound : {SoundTo::Capture, SoundTo::Server}) {
+            if (startOnly && sound == SoundTo::Server) continue;
             if (sound == SoundTo::Server) ::unsetenv(kAudioSinkVariable);
             else ::setenv(kAudioSinkVariable, kCaptureSink, 1);
             for (const auto& [kind, file] : files) {
