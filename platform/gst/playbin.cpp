@@ -1,5 +1,6 @@
 #include "playbin.h"
 
+#include "container_sniff.h"
 #include "midi_source.h"
 #include "sequence_header.h"
 #include "sinks.h"
@@ -15,6 +16,7 @@ namespace {
 // the repaired WAV feed it.
 constexpr const char* kAppSourceUri = "appsrc://";
 constexpr const char* kRepairedWaveKey = "sonvara-repaired-wave";
+constexpr const char* kKnownContainerKey = "sonvara-known-container";
 
 void OnSourceSetup(GstElement*, GstElement* source, gpointer midi) { static_cast<MidiSource*>(midi)->Attach(source); }
 
@@ -37,6 +39,33 @@ std::unique_ptr<RepairedWave> RepairedWaveOf(const std::string& uri)
 
 void OnSinkSetup(GstElement*, GstElement* element, gpointer) { LengthenSoundServerPeriods(element); }
 
+bool IsMadeBy(GstElement* element, const char* factoryName)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
+}
+
+// The type search loads a plugin of type finders and calls them, which the
+// first sound waits for; a container known from the file's head needs none.
+void OnDecoderSetup(GstElement*, GstElement* element, gpointer caps)
+{
+    if (IsMadeBy(element, "decodebin")) g_object_set(element, "sink-caps", static_cast<GstCaps*>(caps), nullptr);
+}
+
+void DropCaps(gpointer caps) { gst_caps_unref(static_cast<GstCaps*>(caps)); }
+
+void SkipTypeSearchForKnownContainer(GstElement* pipeline, const std::string& uri)
+{
+    gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+    if (!path) return;
+    const std::optional<std::string> known = SniffContainerCaps(path);
+    g_free(path);
+    GstCaps* caps = known ? gst_caps_from_string(known->c_str()) : nullptr;
+    if (!caps) return;
+    g_object_set_data_full(G_OBJECT(pipeline), kKnownContainerKey, caps, DropCaps);
+    g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnDecoderSetup), caps);
+}
+
 }  // namespace
 
 Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
@@ -53,6 +82,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
         g_object_set_data_full(G_OBJECT(pipeline), kRepairedWaveKey, wave.release(), DeleteRepairedWave);
     } else {
         g_object_set(pipeline, "uri", uri.c_str(), nullptr);
+        SkipTypeSearchForKnownContainer(pipeline, uri);
     }
     const std::optional<Sinks> sinks = MakeSinks();
     if (!sinks) {
