@@ -21,7 +21,7 @@ PACKAGES=(
   cmake g++ make pkg-config git python3
   # the house style's formatter, checked by the test command
   clang-format
-  qt6-base-dev
+  qt6-base-dev libfontconfig-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libfluidsynth-dev "$(jack_development_package)"
   libgtest-dev libgmock-dev libx11-dev libxcb1-dev
   # the themed icons, rendered from res/sonvara.svg

@@ -1,6 +1,7 @@
 // The process entry on Linux: Qt, the shutdown signals, the command line,
 // then the framework's entry.
 #include "desktop_session.h"
+#include "font_configuration_load.h"
 #include "qt_backend.h"
 #include "start_environment.h"
 #include "video_window_host.h"
@@ -74,11 +75,13 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     // GStreamer and the file's open run while Qt starts; the dialog's open takes the device.
     sonvara::platform::BeginOpeningEarly(fileToOpen);
+    sonvara::qt::FontConfigurationLoad fontConfiguration;
     const bool haveSignalPipe = InstallShutdownSignals();
 
     // The arguments are the file to play, never options for Qt.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
+    fontConfiguration.Wait();
     sonvara::qt::LoadDialogFont();
 
     std::unique_ptr<QSocketNotifier> signalNotifier;
