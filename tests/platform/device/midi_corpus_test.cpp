@@ -145,13 +145,34 @@ constexpr std::uint32_t kBeforeTheEndMs = 300;
 constexpr std::uint32_t kListenMs = 1500;
 constexpr double kAudibleRms = 30;
 
+// What a listen captured and how its wait ended, for a failure to name its cause.
+struct Listen {
+    std::vector<std::int16_t> samples;
+    DWORD lastPositionMs = 0;
+    bool playing = false;  // the device's mode when the wait ended
+    bool stalled = false;  // its position stood still for kPlayDeadline
+    std::chrono::milliseconds waited{0};
+
+    std::string Account() const
+    {
+        const auto firstSound = std::find_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; });
+        const auto soundMs = [](std::ptrdiff_t count) { return count * 1000 / sonvara::e2e::kCaptureRateHz; };
+        return "captured " + std::to_string(soundMs(std::ssize(samples))) + " ms, first sound at " +
+               (firstSound == samples.end() ? std::string("none")
+                                            : std::to_string(soundMs(firstSound - samples.begin())) + " ms") +
+               "; last position " + std::to_string(lastPositionMs) + ", mode " + (playing ? "play" : "stopped") +
+               (stalled ? ", position stood still" : "") + " after " + std::to_string(waited.count()) + " ms";
+    }
+};
+
 class MidiCorpus : public MidiFiles, public ::testing::WithParamInterface<std::string> {
 protected:
     // The sound rendered from `targetMs` on, for kListenMs or to the end, as fast as the device can.
-    std::vector<std::int16_t> HeardFrom(const std::string& media, DWORD targetMs, DWORD lengthMs)
+    Listen HeardFrom(const std::string& media, DWORD targetMs, DWORD lengthMs)
     {
         const std::string capture = PathOf("capture.raw");
         fs::remove(capture);
+        Listen listen;
         {
             const ScopedVariable sink(
                 kAudioSinkVariable, sonvara::e2e::CaptureConversion("filesink sync=false location=" + capture).c_str());
@@ -161,18 +182,25 @@ protected:
             EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), targetMs) << "the seek landed elsewhere";
             Simple(device.id(), MCI_PLAY);
             const DWORD until = std::min(targetMs + kListenMs, lengthMs);
-            auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-            for (DWORD position = targetMs;
-                 position < until && Status(device.id(), MCI_STATUS_MODE) == MCI_MODE_PLAY;) {
+            const auto start = std::chrono::steady_clock::now();
+            auto deadline = start + kPlayDeadline;
+            listen.lastPositionMs = targetMs;
+            while (listen.lastPositionMs < until) {
+                listen.playing = Status(device.id(), MCI_STATUS_MODE) == MCI_MODE_PLAY;
+                if (!listen.playing) break;
                 const DWORD now = Status(device.id(), MCI_STATUS_POSITION);
-                if (now != position) deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-                position = now;
-                if (std::chrono::steady_clock::now() > deadline) break;
+                if (now != listen.lastPositionMs) deadline = std::chrono::steady_clock::now() + kPlayDeadline;
+                listen.lastPositionMs = now;
+                listen.stalled = std::chrono::steady_clock::now() > deadline;
+                if (listen.stalled) break;
                 std::this_thread::sleep_for(kPollPeriod);
             }
+            listen.waited =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             Simple(device.id(), MCI_STOP);
         }
-        return sonvara::e2e::ReadSamples(capture);
+        listen.samples = sonvara::e2e::ReadSamples(capture);
+        return listen;
     }
 };
 
@@ -199,11 +227,13 @@ TEST_P(MidiCorpus, OpensEndsExactlyAndSoundsWhereASeekLands)
     }
     for (const DWORD target : {lengthMs / 2, lengthMs / 10 * 9}) {
         SCOPED_TRACE(target);
-        const auto heard = HeardFrom(path, target, lengthMs);
+        const Listen heard = HeardFrom(path, target, lengthMs);
         // Some tunes rest at their end: silence there is what the player itself plays.
         if (reference->SoundsBetween(target, target + kListenMs))
-            EXPECT_GT(sonvara::e2e::Rms(heard), kAudibleRms) << "silent after a seek";
-        else EXPECT_LT(sonvara::e2e::Rms(heard), kAudibleRms) << "sound where the tune rests";
+            EXPECT_GT(sonvara::e2e::Rms(heard.samples), kAudibleRms) << "silent after a seek: " << heard.Account();
+        else
+            EXPECT_LT(sonvara::e2e::Rms(heard.samples), kAudibleRms)
+                << "sound where the tune rests: " << heard.Account();
     }
 }
 
