@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -32,15 +33,18 @@ using test_media::MediaKind;
 
 // How far a position may lie from a seek target, and the device's answers from each other.
 constexpr DWORD kPositionToleranceMs = 30;
-// A little more than one period of the position timer: a tick has come in that time.
-constexpr milliseconds kOneTickMs{1150};
-constexpr milliseconds kDefaultDeadlineMs{5000};
+// How long a stage may wait before the run is taken for hung: no bound on how
+// fast the machine is, only on when to give up looking.
+constexpr milliseconds kDefaultDeadlineMs{10000};
+constexpr int kNoTickLimit = -1;
 
-// One stage of a run: tried at every turn of the dialog's loop until it is done.
+// One stage of a run: tried at every turn of the dialog's loop until it is
+// done; failed when `tickLimit` timer ticks have come since the stage before
+// it ended and it is still not done.
 struct Stage {
     std::string what;
     std::function<bool(PlayerUnderTest&)> done;
-    milliseconds deadline = kDefaultDeadlineMs;
+    int tickLimit = kNoTickLimit;
 };
 
 Stage Do(std::string what, std::function<void(PlayerUnderTest&)> action)
@@ -51,28 +55,32 @@ Stage Do(std::string what, std::function<void(PlayerUnderTest&)> action)
             }};
 }
 
-Stage WaitFor(std::string what, std::function<bool(PlayerUnderTest&)> condition,
-              milliseconds deadline = kDefaultDeadlineMs)
+Stage WaitFor(std::string what, std::function<bool(PlayerUnderTest&)> condition, int tickLimit = kNoTickLimit)
 {
-    return {std::move(what), std::move(condition), deadline};
+    return {std::move(what), std::move(condition), tickLimit};
 }
 
-// Lets the timer run for about one tick while `watch` holds; fails as soon as it does not.
-Stage ForOneTick(std::string what, std::function<bool(PlayerUnderTest&)> watch)
+// What the next timer tick does: `condition` holds once it has come, at the latest.
+Stage ByTheNextTick(std::string what, std::function<bool(PlayerUnderTest&)> condition)
 {
-    auto until = std::make_shared<Clock::time_point>();
-    return {std::move(what),
-            [until, watch = std::move(watch), what](PlayerUnderTest& p) {
-                if (*until == Clock::time_point{}) {
-                    *until = Clock::now() + kOneTickMs;
+    return WaitFor(std::move(what), std::move(condition), 1);
+}
+
+// Lets the dialog handle a timer tick while `watch` holds; fails as soon as it does not.
+Stage OverATick(std::string what, std::function<bool(PlayerUnderTest&)> watch)
+{
+    auto ticksAtStart = std::make_shared<std::optional<int>>();
+    std::string named = what;
+    return {std::move(what), [ticksAtStart, watch = std::move(watch), what = std::move(named)](PlayerUnderTest& p) {
+                if (!*ticksAtStart) {
+                    *ticksAtStart = p.TicksHandled();
                 }
                 if (!watch(p)) {
                     ADD_FAILURE() << "no longer true: " << what;
                     return true;
                 }
-                return Clock::now() >= *until;
-            },
-            kOneTickMs * 2};
+                return p.TicksHandled() > **ticksAtStart;
+            }};
 }
 
 class StageRunner {
@@ -88,10 +96,18 @@ public:
         if (m_stageStart == Clock::time_point{}) {
             m_stageStart = Clock::now();
         }
+        if (!m_ticksAtStageStart) {
+            m_ticksAtStageStart = player.TicksHandled();
+        }
+        const int ticks = player.TicksHandled() - *m_ticksAtStageStart;
         if (stage.done(player)) {
             ++m_index;
             m_stageStart = {};
-        } else if (Clock::now() - m_stageStart > stage.deadline) {
+            m_ticksAtStageStart = player.TicksHandled();
+        } else if (stage.tickLimit != kNoTickLimit && ticks >= stage.tickLimit) {
+            ADD_FAILURE() << "not so after " << ticks << " ticks: " << stage.what;
+            return;
+        } else if (Clock::now() - m_stageStart > kDefaultDeadlineMs) {
             ADD_FAILURE() << "timed out waiting for: " << stage.what;
             return;
         }
@@ -107,6 +123,9 @@ private:
     std::vector<Stage> m_stages;
     std::size_t m_index = 0;
     Clock::time_point m_stageStart{};
+    // Ticks are counted from where the stage before ended, so that one that
+    // comes before the stage is first tried counts too.
+    std::optional<int> m_ticksAtStageStart;
 };
 
 DWORD Position(const PlayerUnderTest& p) { return MediaStatusPosition(p.m_wDeviceID); }
@@ -179,6 +198,7 @@ TEST_P(PlaybackDeviceKinds, StopKeepsThePositionAndPlayResumesThere)
 {
     auto stoppedAt = std::make_shared<DWORD>(0);
     auto shownAtStop = std::make_shared<std::string>();
+    auto sliderAtStop = std::make_shared<int>(0);
     Run(Medium(GetParam()),
         {
             WaitFor("playing past 400 ms", [](PlayerUnderTest& p) { return Playing(p) && Position(p) >= 400; }),
@@ -187,12 +207,14 @@ TEST_P(PlaybackDeviceKinds, StopKeepsThePositionAndPlayResumesThere)
                    p.Click(IDC_STOP);
                    *stoppedAt = Position(p);
                    *shownAtStop = p.Label(IDC_CURRENT);
+                   *sliderAtStop = p.SliderPos();
                    EXPECT_FALSE(Playing(p));
                }),
-            ForOneTick("stopped where it halted, the display still",
-                       [=](PlayerUnderTest& p) {
-                           return !Playing(p) && Near(Position(p), *stoppedAt) && p.Label(IDC_CURRENT) == *shownAtStop;
-                       }),
+            OverATick("stopped where it halted, the display still",
+                      [=](PlayerUnderTest& p) {
+                          return !Playing(p) && Near(Position(p), *stoppedAt) && p.Label(IDC_CURRENT) == *shownAtStop &&
+                                 p.SliderPos() == *sliderAtStop;
+                      }),
             Do("play", [](PlayerUnderTest& p) { p.Click(IDC_PLAY); }),
             WaitFor("playing on from the halt point",
                     [=](PlayerUnderTest& p) {
@@ -209,48 +231,55 @@ TEST_P(PlaybackDeviceKinds, WithCycleOffTheMediumRestsAtItsEnd)
         {
             Do("cycle off", [](PlayerUnderTest& p) { p.Click(IDC_CYCLE); }),
             WaitFor("the device stopped at its end", [](PlayerUnderTest& p) { return AtEnd(p) && !Playing(p); }),
-            WaitFor("a tick shows the length", ShowsLength, kOneTickMs),
-            ForOneTick("still at the end, showing the length",
-                       [](PlayerUnderTest& p) { return AtEnd(p) && !Playing(p) && ShowsLength(p); }),
+            ByTheNextTick("a tick shows the length", ShowsLength),
+            OverATick("still at the end, showing the length",
+                      [](PlayerUnderTest& p) { return AtEnd(p) && !Playing(p) && ShowsLength(p); }),
         });
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PlaybackDeviceKinds, ::testing::Values(MediaKind::Wav, MediaKind::Midi, MediaKind::Avi),
                          KindCaseName);
 
-// Where the medium was seen to play, and when.
-struct Sighting {
-    Clock::time_point at;
-    DWORD positionMs = 0;
+// What the ticks found from near the end on, and what they left.
+struct TicksAtTheEnd {
+    bool foundTheEnd = false;
+    int thatLeftItThere = 0;
+    int thatFoundItStoppedShortOfTheEnd = 0;
 };
 
-TEST_F(PlaybackDevice, WithCycleOnTheEndPlaysAgainFromTheStartWithinASecond)
+// The end itself may pass between two looks, so what is watched is each tick:
+// one that finds the medium at its end starts it again from the start, and
+// none finds it stopped anywhere else. The pause lasts until the next tick.
+TEST_F(PlaybackDevice, WithCycleOnTheEndPlaysAgainFromTheStartAtTheNextTick)
 {
-    // The end itself may pass between two looks; the pause is what the time
-    // between a look before it and one after it leaves beyond what played.
-    auto beforeTheEnd = std::make_shared<Sighting>();
-    auto afterTheEnd = std::make_shared<Sighting>();
+    auto ticks = std::make_shared<TicksAtTheEnd>();
+    const auto watchTheTicks = [ticks](PlayerUnderTest& p) {
+        p.WatchTicks(
+            [ticks](PlayerUnderTest& q) {
+                // The mode first: an end that comes between the two looks then shows in the position.
+                const bool playing = Playing(q);
+                ticks->foundTheEnd = AtEnd(q);
+                if (!ticks->foundTheEnd && !playing) ++ticks->thatFoundItStoppedShortOfTheEnd;
+            },
+            [ticks](PlayerUnderTest& q) {
+                if (ticks->foundTheEnd && (!Playing(q) || Position(q) >= q.m_dwLength / 2)) ++ticks->thatLeftItThere;
+            });
+    };
     Run(Medium(MediaKind::Wav),
         {
             WaitFor("near the end",
                     [=](PlayerUnderTest& p) {
-                        const DWORD position = Position(p);
-                        *beforeTheEnd = {Clock::now(), position};
-                        return Playing(p) && position + 300 >= p.m_dwLength;
+                        if (!Playing(p) || Position(p) + 300 < p.m_dwLength) return false;
+                        watchTheTicks(p);
+                        return true;
                     }),
             WaitFor("playing again from the start",
-                    [=](PlayerUnderTest& p) {
-                        const DWORD position = Position(p);
-                        *afterTheEnd = {Clock::now(), position};
-                        return Playing(p) && position < p.m_dwLength / 2;
-                    }),
-            Do("the pause was a tick at most",
+                    [](PlayerUnderTest& p) { return Playing(p) && Position(p) < p.m_dwLength / 2; }),
+            Do("every tick at the end started it again",
                [=](PlayerUnderTest& p) {
-                   const milliseconds played{(p.m_dwLength - beforeTheEnd->positionMs) + afterTheEnd->positionMs};
-                   const auto pause =
-                       std::chrono::duration_cast<milliseconds>(afterTheEnd->at - beforeTheEnd->at) - played;
-                   EXPECT_LE(pause, kOneTickMs + milliseconds(kPositionToleranceMs))
-                       << "played " << played.count() << " ms";
+                   p.WatchTicks({}, {});
+                   EXPECT_EQ(ticks->thatLeftItThere, 0);
+                   EXPECT_EQ(ticks->thatFoundItStoppedShortOfTheEnd, 0);
                    EXPECT_LT(p.SliderPos(), static_cast<int>(p.m_dwLength) / 2);
                }),
         });
@@ -286,8 +315,8 @@ TEST_F(PlaybackDevice, SeekWhileStoppedMovesThePositionAndPlayStartsThere)
                    EXPECT_EQ(p.Label(IDC_CURRENT), "00:00:00");
                    EXPECT_EQ(p.SliderPos(), static_cast<int>(kTargetMs));
                }),
-            ForOneTick("stopped at the target",
-                       [](PlayerUnderTest& p) { return !Playing(p) && Near(Position(p), kTargetMs); }),
+            OverATick("stopped at the target",
+                      [](PlayerUnderTest& p) { return !Playing(p) && Near(Position(p), kTargetMs); }),
             Do("play", [](PlayerUnderTest& p) { p.Click(IDC_PLAY); }),
             WaitFor("playing on from the target",
                     [](PlayerUnderTest& p) {
@@ -328,25 +357,24 @@ TEST_F(PlaybackDevice, SeekToTheVeryEndWhilePlayingWithCycleOffRestsThere)
                    EXPECT_TRUE(AtEnd(p));
                    EXPECT_TRUE(ShowsLength(p));
                }),
-            ForOneTick("resting at the end", [](PlayerUnderTest& p) { return AtEnd(p) && ShowsLength(p); }),
+            OverATick("resting at the end", [](PlayerUnderTest& p) { return AtEnd(p) && ShowsLength(p); }),
             Do("not playing", [](PlayerUnderTest& p) { EXPECT_FALSE(Playing(p)); }),
         });
 }
 
 TEST_F(PlaybackDevice, SeekToTheVeryEndWhileStoppedWithCycleOnRestartsAtTheNextTick)
 {
-    Run(Medium(MediaKind::Wav), {
-                                    WaitFor("playing", Playing),
-                                    Do("stop, slider to the end",
-                                       [](PlayerUnderTest& p) {
-                                           p.Click(IDC_STOP);
-                                           p.Scroll(TB_BOTTOM, p.SliderMax());
-                                           EXPECT_TRUE(AtEnd(p));
-                                       }),
-                                    WaitFor(
-                                        "playing from the start",
-                                        [](PlayerUnderTest& p) { return Playing(p) && Position(p) < 700; }, kOneTickMs),
-                                });
+    Run(Medium(MediaKind::Wav),
+        {
+            WaitFor("playing", Playing),
+            Do("stop, slider to the end",
+               [](PlayerUnderTest& p) {
+                   p.Click(IDC_STOP);
+                   p.Scroll(TB_BOTTOM, p.SliderMax());
+                   EXPECT_TRUE(AtEnd(p));
+               }),
+            ByTheNextTick("playing from the start", [](PlayerUnderTest& p) { return Playing(p) && Position(p) < 700; }),
+        });
 }
 
 TEST_F(PlaybackDevice, DragWhilePlayingFollowsTheThumbAndPlaysOn)

@@ -41,7 +41,6 @@ namespace {
 using namespace sonvara::test_support;
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr DWORD kLengthToleranceMs = 150;
@@ -49,8 +48,6 @@ constexpr DWORD kLengthToleranceMs = 150;
 constexpr DWORD kMpegVideoFrameMs = 1000 / 24 + 1;
 constexpr DWORD kAdvanceMs = 300;
 constexpr DWORD kLateSeekFromEndMs = 300;
-constexpr auto kCommandReturnsAtOnce = milliseconds(250);
-constexpr auto kPromptFailure = std::chrono::seconds(3);
 // What the device's failure line says when an open gave up waiting for progress.
 constexpr const char* kGaveUpWaiting = ": timed out";
 // How long a stopped device is watched to see that it does not move.
@@ -106,14 +103,6 @@ MCIDEVICEID OpenElement(const std::string& path)
 }
 
 // ---- helpers ---------------------------------------------------------------
-
-template <typename Action>
-Clock::duration TimeOf(Action action)
-{
-    const auto start = Clock::now();
-    action();
-    return Clock::now() - start;
-}
 
 // What was written on standard error while `action` ran.
 template <typename Action>
@@ -343,14 +332,15 @@ TEST_P(DeviceContract, OpensStoppedAtTheStartWithTheGeneratedLength)
     EXPECT_EQ(Length(m_id), m_length) << "the length is fixed at open";
 }
 
+// Play hands the medium over and returns: the device is still playing, short
+// of the length, when the caller gets control back, however slow the machine.
 TEST_P(DeviceContract, PlayReturnsAtOnceAndThePositionAdvances)
 {
-    // Wine's first play in a process connects to the sound server, which a busy
-    // machine slows down: there it need only return before the medium could end.
-    EXPECT_LT(TimeOf([&] { EXPECT_EQ(Play(m_id), 0u); }),
-              RunningUnderWine() ? milliseconds(m_length) : kCommandReturnsAtOnce);
-    EXPECT_TRUE(IsPlaying(m_id));
-    EXPECT_TRUE(PollUntil([&] { return Position(m_id) >= kAdvanceMs; }));
+    ASSERT_EQ(Play(m_id), 0u);
+    const DWORD atReturn = Position(m_id);
+    EXPECT_TRUE(IsPlaying(m_id)) << "play returned once the medium had ended";
+    EXPECT_LT(atReturn, m_length) << "play returned at the end";
+    EXPECT_TRUE(PollUntil([&] { return Position(m_id) >= kAdvanceMs; })) << "position stuck at " << Position(m_id);
     EXPECT_LT(Position(m_id), m_length);
 }
 
@@ -386,7 +376,9 @@ TEST_P(DeviceContract, SeeksLeaveTheDeviceStoppedAtTheTarget)
     ASSERT_EQ(SeekTo(m_id, m_length / 2), 0u);
     ASSERT_EQ(Play(m_id), 0u);
     EXPECT_GE(Position(m_id), Reached(m_length / 2)) << "play after a seek starts at the target";
-    EXPECT_TRUE(PollUntil([&] { return Position(m_id) > m_length / 2 + 100 || !IsPlaying(m_id); }));
+    EXPECT_TRUE(IsPlaying(m_id)) << "play after a seek did not start";
+    EXPECT_TRUE(PollUntil([&] { return Position(m_id) > m_length / 2 + 100; }))
+        << "play after a seek stands at " << Position(m_id);
 }
 
 // winmm refuses a target past the length as out of range; the device stays at the end either way.
@@ -505,12 +497,11 @@ TEST_P(DeviceContract, ADeviceWhoseFileIsDeletedKeepsAnswering)
     const DWORD length = Length(device.id());
     EXPECT_TRUE(PollUntil([&] { return Position(device.id()) >= kAdvanceMs || !IsPlaying(device.id()); }));
     EXPECT_LE(Position(device.id()), length);
-    EXPECT_LT(TimeOf([&] {
-                  Stop(device.id());
-                  SeekToStart(device.id());
-                  Position(device.id());
-              }),
-              kPromptFailure);
+    EXPECT_EQ(Stop(device.id()), 0u);
+    EXPECT_FALSE(IsPlaying(device.id()));
+    EXPECT_EQ(SeekToStart(device.id()), 0u);
+    EXPECT_EQ(Position(device.id()), 0u);
+    EXPECT_FALSE(IsPlaying(device.id()));
 }
 
 const std::vector<std::string> kAllKinds{
@@ -748,6 +739,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, DeviceBadInput, ::testing::ValuesIn(kBadInputs)
 
 #ifndef _WIN32
 // Windows has no named pipe in a directory; the media maker makes one on POSIX.
+// Nobody writes to it: an open that waited for a writer would never return.
 TEST(DeviceSpecialFiles, FifoFailsWithoutWaitingForAWriter)
 {
     const fs::path fifo = MediaDir() / kFifoName;

@@ -51,7 +51,8 @@ public:
         : m_path(fs::temp_directory_path() / ("sonvara-open-report-" + std::to_string(std::random_device{}())))
     {
         fs::create_directories(m_path);
-        for (const MediaKind kind : {MediaKind::Wav, MediaKind::Midi, MediaKind::Ogg, MediaKind::Avi}) {
+        for (const MediaKind kind :
+             {MediaKind::Wav, MediaKind::Midi, MediaKind::Ogg, MediaKind::Avi, MediaKind::Mpeg}) {
             sonvara::test_media::WriteMedia(kind, (m_path / sonvara::test_media::MediaFileName(kind)).string());
         }
     }
@@ -130,6 +131,12 @@ std::string CutCopy(MediaKind kind, std::size_t bytes, const char* name)
     return name;
 }
 
+std::string TextFile(const char* name)
+{
+    WriteAll(name, "plain text, no medium\n");
+    return name;
+}
+
 // A MIDI header chunk that claims more bytes than the file holds: no reader can tell where its tracks begin.
 std::string MidiWithAnOverlongChunk()
 {
@@ -160,13 +167,13 @@ const std::vector<FailedOpen> kFailedOpens{
          return std::string("pipe.wav");
      },
      "not a regular file"},
-    {"TextNamedWav",
-     [] {
-         WriteAll("text.wav", "plain text, no medium\n");
-         return std::string("text.wav");
-     },
-     "damaged file, or no medium at all"},
+    {"TextNamedWav", [] { return TextFile("text.wav"); }, "damaged file, or no medium at all"},
+    {"TextNamedMid", [] { return TextFile("text.mid"); }, "damaged file, or no medium at all"},
+    {"TextNamedAvi", [] { return TextFile("text.avi"); }, "damaged file, or no medium at all"},
+    {"MissingWithUrlLikeName", [] { return std::string("http://example.invalid/x.wav"); }, "no such file"},
     {"WavCutInsideItsHeader", [] { return CutCopy(MediaKind::Wav, 30, "cut.wav"); }, "damaged file"},
+    {"MpegCutInsideItsFirstPack", [] { return CutCopy(MediaKind::Mpeg, 10, "cut.mpeg"); },
+     "damaged file, or no medium at all"},
     {"MidiThatItsParserCannotTake", MidiWithAnOverlongChunk, "damaged file"},
     {"AudioSinkThatIsNoElement", [] { return Media().Clean(MediaKind::Wav); },
      "SONVARA_AUDIO_SINK is no usable sink: no element \"sonvara_no_such_element\"", "SONVARA_AUDIO_SINK",

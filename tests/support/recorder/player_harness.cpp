@@ -10,10 +10,11 @@ BEGIN_MESSAGE_MAP(PlayerUnderTest, CMediaPlayerDlg)
         kRunStepMessage, 0, 0, AFX_THUNK(self->RunNextStep(); return 0;)
     }
     ,
-    // Noted before the dialog's own close handling, which these entries hand on to.
+    // Noted before the dialog's own timer and close handling, which these entries hand on to.
     {
-        WM_CLOSE, 0, 0, AFX_THUNK(self->OnCloseRequest(); return 0;)
+        WM_TIMER, 0, 0, AFX_THUNK(self->OnWatchedTimer(static_cast<UINT_PTR>(wParam)); return 0;)
     }
+    , { WM_CLOSE, 0, 0, AFX_THUNK(self->OnCloseRequest(); return 0;) }
     ,
 END_MESSAGE_MAP()
 
@@ -43,6 +44,24 @@ void PlayerUnderTest::OnCloseRequest()
 {
     m_endRequested = true;
     CMediaPlayerDlg::OnClose();
+}
+
+void PlayerUnderTest::OnWatchedTimer(UINT_PTR nIDEvent)
+{
+    if (m_beforeTick) {
+        m_beforeTick(*this);
+    }
+    CMediaPlayerDlg::OnTimer(nIDEvent);
+    ++m_ticksHandled;
+    if (m_afterTick) {
+        m_afterTick(*this);
+    }
+}
+
+void PlayerUnderTest::WatchTicks(Step before, Step after)
+{
+    m_beforeTick = std::move(before);
+    m_afterTick = std::move(after);
 }
 
 void PlayerUnderTest::Later(Step step)

@@ -54,6 +54,10 @@ public:
     bool EndRequested() const { return m_endRequested; }
     // How many steps have run: 0 after a run means the dialog never got going.
     int StepsRun() const { return m_stepsRun; }
+    // How many timer messages the dialog has handled, whoever sent them.
+    int TicksHandled() const { return m_ticksHandled; }
+    // Runs `before` ahead of every timer message the dialog handles and `after` once it has.
+    void WatchTicks(Step before, Step after);
 
     // The message that runs the next step; private to the harness.
     static constexpr UINT kRunStepMessage = WM_USER + 0x1A0;
@@ -64,6 +68,7 @@ protected:
     void OnCancel() override;
     afx_msg void OnCloseRequest();
     afx_msg void RunNextStep();
+    afx_msg void OnWatchedTimer(UINT_PTR nIDEvent);
 
     DECLARE_MESSAGE_MAP()
 
@@ -71,6 +76,9 @@ private:
     std::deque<Step> m_steps;
     bool m_endRequested = false;
     int m_stepsRun = 0;
+    int m_ticksHandled = 0;
+    Step m_beforeTick;
+    Step m_afterTick;
 };
 
 // Runs the dialog with `startFile` handed over as at start-up, as the
