@@ -4,6 +4,8 @@
 // Open, Replay and Close still work.
 #include "fault_media.h"
 #include "player_harness.h"
+#include "poll_until.h"
+#include "pump_until.h"
 #include "scoped_variable.h"
 #include "test_media.h"
 
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,8 +23,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
-#include <thread>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -34,34 +39,17 @@ namespace fs = std::filesystem;
 using test::PlayerUnderTest;
 using test_media::MediaKind;
 
-constexpr auto kPumpSlice = std::chrono::milliseconds(10);
-constexpr double kPlayingDeadlineMs = 5000;
-constexpr double kStoppedDeadlineMs = test_media::kTestMediaLengthMs + 10000.0;
+using test_support::PollUntil;
+using test_support::PumpUntil;
+
+constexpr auto kPlayingDeadline = std::chrono::seconds(5);
+constexpr auto kStoppedDeadline = std::chrono::milliseconds(test_media::kTestMediaLengthMs) + std::chrono::seconds(10);
 constexpr std::size_t kLinuxNameMax = 255;
 constexpr std::size_t kLinuxPathMax = 4096;
 constexpr const char* kNoTitle = "No title";
 constexpr const char* kZeroClock = "00:00:00";
 
 fs::path WorkDirectory() { return fs::path(SONVARA_RELIABILITY_WORK_DIR) / "player"; }
-
-double MsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Lets the dialog's loop run (its timer ticks included) until `condition` holds.
-bool PumpUntil(const std::function<bool()>& condition, double deadlineMs)
-{
-    const auto start = std::chrono::steady_clock::now();
-    while (!condition()) {
-        if (MsSince(start) > deadlineMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, static_cast<int>(kPumpSlice.count()));
-        std::this_thread::sleep_for(kPumpSlice);
-    }
-    return true;
-}
 
 DWORD Status(MCIDEVICEID device, DWORD item)
 {
@@ -102,7 +90,7 @@ protected:
 void ExpectDialogStillServes(
     PlayerUnderTest& player, const std::function<void()>& endFault = [] {})
 {
-    EXPECT_TRUE(PumpUntil([&] { return !IsPlaying(player); }, kStoppedDeadlineMs)) << "never stopped";
+    EXPECT_TRUE(PumpUntil([&] { return !IsPlaying(player); }, kStoppedDeadline)) << "never stopped";
     player.Tick();
     if (player.m_wDeviceID != 0) {
         EXPECT_LE(Status(player.m_wDeviceID, MCI_STATUS_POSITION), player.m_dwLength);
@@ -118,7 +106,7 @@ void ExpectDialogStillServes(
     EXPECT_EQ(player.Label(IDC_TITLE), "tone.ogg");
     EXPECT_NE(player.m_wDeviceID, 0U);
     EXPECT_TRUE(PumpUntil([&] { return IsPlaying(player) && Status(player.m_wDeviceID, MCI_STATUS_POSITION) > 0; },
-                          kPlayingDeadlineMs));
+                          kPlayingDeadline));
 }
 
 void ExpectClosedCleanly(INT_PTR result, const PlayerUnderTest& player)
@@ -141,7 +129,7 @@ TEST_P(DialogFileFaults, DialogKeepsServing)
     const fs::path path = CopyOf(MediaKind::Wav, fault.name);
     PlayerUnderTest player([&](PlayerUnderTest& p) {
         ASSERT_TRUE(PumpUntil([&] { return IsPlaying(p) && Status(p.m_wDeviceID, MCI_STATUS_POSITION) > 0; },
-                              kPlayingDeadlineMs));
+                              kPlayingDeadline));
         fault.apply(path);
         ExpectDialogStillServes(p);
         p.Close();
@@ -227,7 +215,7 @@ TEST_F(PlayerUnderFaults, LongestNameInADeepPathOpensAndIsTheTitle)
         p.OnPlay();
         EXPECT_NE(p.m_wDeviceID, 0U);
         EXPECT_EQ(FullText(p, IDC_TITLE), name);
-        EXPECT_TRUE(PumpUntil([&] { return IsPlaying(p); }, kPlayingDeadlineMs));
+        EXPECT_TRUE(PumpUntil([&] { return IsPlaying(p); }, kPlayingDeadline));
         p.Close();
     });
     ExpectClosedCleanly(test::RunPlayer(player, ""), player);
@@ -269,16 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The built program -----------------------------------------------------------
 
-constexpr auto kStillRunningAfter = std::chrono::milliseconds(2500);
-constexpr auto kExitDeadline = std::chrono::milliseconds(10000);
+constexpr auto kFaultDeadline = std::chrono::seconds(20);
+constexpr auto kExitDeadline = std::chrono::seconds(10);
 
+// The program with our environment but no display, and `sink` as its audio
+// sink; its standard error goes to a file.
 struct Program {
     pid_t pid = -1;
+    fs::path errorPath;
 
-    // The program with our environment but no display, and `sink` as its audio sink.
-    Program(const std::string& file, const std::string& sink)
+    Program(const std::string& file, const std::string& sink, const std::vector<std::string>& extraEnvironment,
+            fs::path errors)
+        : errorPath(std::move(errors))
     {
-        std::vector<std::string> environment;
+        std::vector<std::string> environment = extraEnvironment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string variable(*entry);
             if (!variable.starts_with("DISPLAY=") && !variable.starts_with("WAYLAND_DISPLAY=") &&
@@ -295,9 +287,14 @@ struct Program {
         std::string program = SONVARA_PLAYER_PATH;
         std::string argument = file;
         char* argv[] = {program.data(), argument.data(), nullptr};
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
             pid = -1;
         }
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~Program()
     {
@@ -318,13 +315,42 @@ struct Program {
         }
         return status.has_value();
     }
+    bool SaysOnStandardError(const std::string& text) const
+    {
+        std::ifstream errors(errorPath);
+        const std::string written{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
+        return written.find(text) != std::string::npos;
+    }
+};
+
+std::uintmax_t BytesIn(const fs::path& path)
+{
+    std::error_code missing;
+    const std::uintmax_t bytes = fs::file_size(path, missing);
+    return missing ? 0 : bytes;
+}
+
+// What a case gives the program, and how it waits for the fault to have
+// come: true once there is evidence of it.
+struct ProgramFault {
+    std::string sink;
+    std::vector<std::string> environment;
+    std::function<bool(Program&, const fs::path& medium)> cameAndWent;
 };
 
 struct ProgramCase {
     const char* name;
-    std::string sink;
-    bool deleteWhilePlaying;
+    std::function<ProgramFault(const fs::path& capture)> fault;
 };
+
+// The failure line the player writes for an open that failed.
+ProgramFault OpenFailsSaying(std::string sink, std::string reason)
+{
+    return {std::move(sink), {}, [reason = std::move(reason)](Program& program, const fs::path& medium) {
+                return PollUntil([&] { return program.SaysOnStandardError(medium.string() + ": " + reason); },
+                                 kFaultDeadline);
+            }};
+}
 
 class ProgramWithoutDisplay : public PlayerUnderFaults, public ::testing::WithParamInterface<ProgramCase> {};
 
@@ -332,31 +358,55 @@ TEST_P(ProgramWithoutDisplay, KeepsRunningAndEndsOnSigterm)
 {
     const ProgramCase& c = GetParam();
     const fs::path path = CopyOf(MediaKind::Avi, c.name);
-    Program program(path.string(), c.sink);
+    const fs::path capture = WorkDirectory() / (std::string(c.name) + ".capture");
+    fs::remove(capture);
+    const ProgramFault fault = c.fault(capture);
+    Program program(path.string(), fault.sink, fault.environment, WorkDirectory() / (std::string(c.name) + ".err"));
     ASSERT_GT(program.pid, 0);
-    if (c.deleteWhilePlaying) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        fs::remove(path);
-    }
-    std::this_thread::sleep_for(kStillRunningAfter);
+    ASSERT_TRUE(fault.cameAndWent(program, path)) << "no sign of the fault; standard error in " << program.errorPath;
     ASSERT_FALSE(program.Exited()) << "ended by itself";
 
     kill(program.pid, SIGTERM);
-    const auto start = std::chrono::steady_clock::now();
-    while (!program.Exited() && MsSince(start) < static_cast<double>(kExitDeadline.count())) {
-        std::this_thread::sleep_for(kPumpSlice);
-    }
-    ASSERT_TRUE(program.status.has_value()) << "did not end on SIGTERM";
+    ASSERT_TRUE(PollUntil([&] { return program.Exited(); }, kExitDeadline)) << "did not end on SIGTERM";
     EXPECT_TRUE(WIFEXITED(*program.status));
     EXPECT_EQ(WEXITSTATUS(*program.status), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, ProgramWithoutDisplay,
-    ::testing::Values(ProgramCase{"SoundDeviceFails", "identity error-after=10 ! fakesink sync=true", false},
-                      ProgramCase{"NoSoundDevice", "alsasink device=sonvara_no_such_device", false},
-                      ProgramCase{"SinkThatIsNoElement", "sonvara_no_such_element", false},
-                      ProgramCase{"FileDeletedWhilePlaying", "fakesink sync=true", true}),
+    ::testing::Values(
+        // GStreamer's own warning tells that the sink failed while the medium played.
+        ProgramCase{"SoundDeviceFails",
+                    [](const fs::path&) {
+                        return ProgramFault{
+                            "identity error-after=10 ! fakesink sync=true",
+                            {"GST_DEBUG=identity:2"},
+                            [](Program& program, const fs::path&) {
+                                return PollUntil(
+                                    [&] { return program.SaysOnStandardError("Failed after iterations as requested"); },
+                                    kFaultDeadline);
+                            }};
+                    }},
+        ProgramCase{"NoSoundDevice",
+                    [](const fs::path&) {
+                        return OpenFailsSaying("alsasink device=sonvara_no_such_device", "the output failed");
+                    }},
+        ProgramCase{"SinkThatIsNoElement",
+                    [](const fs::path&) {
+                        return OpenFailsSaying("sonvara_no_such_element", "SONVARA_AUDIO_SINK is no usable sink");
+                    }},
+        // Deleted once its sound is being written; it plays on from the open file.
+        ProgramCase{
+            "FileDeletedWhilePlaying",
+            [](const fs::path& capture) {
+                return ProgramFault{
+                    "filesink sync=true location=" + capture.string(), {}, [capture](Program&, const fs::path& medium) {
+                        if (!PollUntil([&] { return BytesIn(capture) > 0; }, kFaultDeadline)) return false;
+                        const std::uintmax_t atDeletion = BytesIn(capture);
+                        fs::remove(medium);
+                        return PollUntil([&] { return BytesIn(capture) > atDeletion; }, kFaultDeadline);
+                    }};
+            }}),
     [](const ::testing::TestParamInfo<ProgramCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <string>
@@ -476,9 +477,15 @@ TEST(QtDialog, TimersDeliverTheirIdAlsoWhileANestedModalDialogRuns)
 
         EXPECT_TRUE(::KillTimer(dialog.m_hWnd, 123));
         EXPECT_FALSE(::KillTimer(dialog.m_hWnd, 123));
+        // A timer started after the kill, with the same period: by the time it
+        // has ticked twice, the killed one would have ticked too, however late.
         const std::size_t afterKill = dialog.ticks.size();
-        QTest::qWait(3 * static_cast<int>(kPeriodMs));
-        EXPECT_EQ(dialog.ticks.size(), afterKill);
+        EXPECT_EQ(::SetTimer(dialog.m_hWnd, 124, kPeriodMs, nullptr), 124U);
+        ASSERT_TRUE(WaitUntil([&] { return std::count(dialog.ticks.begin(), dialog.ticks.end(), 124U) >= 2; }));
+        EXPECT_TRUE(::KillTimer(dialog.m_hWnd, 124));
+        EXPECT_EQ(std::count(dialog.ticks.begin() + static_cast<std::ptrdiff_t>(afterKill), dialog.ticks.end(), 123U),
+                  0)
+            << "the killed timer ticked";
         EXPECT_EQ(::SetTimer(nullptr, 5, kPeriodMs, nullptr), 0U);
     });
 }
