@@ -1,23 +1,18 @@
 #include "contract_sequence.h"
 
+#include "poll_until.h"
+
 #include <algorithm>
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 namespace sonvara::reliability {
 namespace {
 
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr double kMomentOfPlayMs = 250;
 constexpr DWORD kPlayThroughTailMs = 300;
 constexpr double kPlayThroughDeadlineMs = kCommandBoundMs + 5000;
 constexpr DWORD kPastTheLengthMs = 1000;
-
-double MsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 void ExpectStoppedAt(DeviceSession& device, DWORD expectedMs, const char* after)
 {
@@ -76,24 +71,20 @@ Ending PlayThroughTheLastPart(DeviceSession& device, DWORD lengthMs)
 
 bool PlayUntilStopped(DeviceSession& device, DWORD lengthMs, double deadlineMs)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        const DWORD position = device.Position();
-        const bool playing = device.IsPlaying();
-        if (position > lengthMs) {
-            std::ostringstream text;
-            text << "position " << position << " ms above the length " << lengthMs << " ms while "
-                 << (playing ? "playing" : "stopped");
-            device.NoteViolation(text.str());
-        }
-        if (!playing) {
-            return true;
-        }
-        if (MsSince(start) > deadlineMs) {
-            return false;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
+    return test_support::PollUntil(
+        [&] {
+            const DWORD position = device.Position();
+            const bool playing = device.IsPlaying();
+            if (position > lengthMs) {
+                std::ostringstream text;
+                text << "position " << position << " ms above the length " << lengthMs << " ms while "
+                     << (playing ? "playing" : "stopped");
+                device.NoteViolation(text.str());
+            }
+            return !playing;
+        },
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double, std::milli>(deadlineMs)));
 }
 
 SequenceResult RunContractSequence(const std::string& path)

@@ -26,4 +26,29 @@ inline bool PollUntil(const std::function<bool()>& condition,
     return true;
 }
 
+// Polls `condition` until it holds; false once what `progress` tells has
+// stood still for `still`. A slow machine makes the wait long, never failed.
+template <typename Progress>
+bool PollWhileMoving(const std::function<bool()>& condition, Progress progress,
+                     std::chrono::steady_clock::duration still)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kNoDeadline = Clock::duration::max() / 2;
+    auto last = progress();
+    auto movedAt = Clock::now();
+    bool held = false;
+    PollUntil(
+        [&] {
+            held = condition();
+            if (held) return true;
+            if (const auto now = progress(); now != last) {
+                last = now;
+                movedAt = Clock::now();
+            }
+            return Clock::now() - movedAt >= still;
+        },
+        kNoDeadline);
+    return held;
+}
+
 }  // namespace sonvara::test_support

@@ -146,9 +146,7 @@ TEST_F(MidiChaseSound, ALoopPlaysTheNoteHeldAcrossTheStartAgain)
         WriteMidiTune(media, {0, 480, {{0, kOrganProgram, {{0, TicksAt(1500), kHeldKey}}, {}, TicksAt(2000)}}}));
     const auto heard = Heard(media, [&](MCIDEVICEID id) {
         Simple(id, MCI_PLAY);
-        const auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-        while (Status(id, MCI_STATUS_MODE) == MCI_MODE_PLAY && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(kPollPeriod);
+        sonvara::test_support::PollUntil([&] { return Status(id, MCI_STATUS_MODE) != MCI_MODE_PLAY; }, kPlayDeadline);
         EXPECT_EQ(Status(id, MCI_STATUS_POSITION), Status(id, MCI_STATUS_LENGTH));
         Simple(id, MCI_STOP);
         SeekTo(id, 0);

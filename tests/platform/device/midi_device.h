@@ -3,6 +3,7 @@
 #pragma once
 
 #include "mci_calls.h"
+#include "poll_until.h"
 #include "scoped_variable.h"
 #include "sound_capture.h"
 #include "winapi.h"
@@ -49,18 +50,8 @@ public:
     bool PlayToTheEnd() const
     {
         Simple(m_id, MCI_PLAY);
-        auto deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-        DWORD position = Status(m_id, MCI_STATUS_POSITION);
-        while (Status(m_id, MCI_STATUS_MODE) == MCI_MODE_PLAY) {
-            const DWORD now = Status(m_id, MCI_STATUS_POSITION);
-            if (now != position) {
-                position = now;
-                deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-            }
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(kPollPeriod);
-        }
-        return true;
+        return sonvara::test_support::PollWhileMoving([&] { return Status(m_id, MCI_STATUS_MODE) != MCI_MODE_PLAY; },
+                                                      [&] { return Status(m_id, MCI_STATUS_POSITION); }, kPlayDeadline);
     }
 
 private:

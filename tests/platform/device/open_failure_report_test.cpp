@@ -5,6 +5,7 @@
 #include "winapi.h"
 
 #include "mci_calls.h"
+#include "poll_until.h"
 #include "scoped_variable.h"
 #include "scratch_directory.h"
 #include "test_media.h"
@@ -349,17 +350,11 @@ public:
             return m_status;
         }
         ::kill(m_pid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + kExitDeadline;
-        int raw = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(m_pid, &raw, WNOHANG) == m_pid) {
-                m_status = raw;
-                ReadToTheEnd();
-                return raw;
-            }
-            ::poll(nullptr, 0, kPollSliceMs);
+        if (!PollUntil([&] { return Exited(); }, kExitDeadline)) {
+            return std::nullopt;
         }
-        return std::nullopt;
+        ReadToTheEnd();
+        return m_status;
     }
 
     // Every line read so far that starts with `prefix`.

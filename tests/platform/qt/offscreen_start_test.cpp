@@ -3,6 +3,8 @@
 // its resources it says so and fails.
 #include "test_support.h"
 
+#include "poll_until.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -21,14 +22,7 @@ constexpr auto kExitDeadline = std::chrono::seconds(5);
 // Waits for `pid` to end; false when it is still running at the deadline.
 bool ExitsWithin(pid_t pid, std::chrono::milliseconds deadline, int* status)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (::waitpid(pid, status, WNOHANG) == pid) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return sonvara::test_support::PollUntil([&] { return ::waitpid(pid, status, WNOHANG) == pid; }, deadline);
 }
 
 }  // namespace

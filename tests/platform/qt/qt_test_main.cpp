@@ -2,12 +2,13 @@
 // application object the framework routes commands to.
 #include "test_support.h"
 
+#include "pump_until.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
@@ -18,16 +19,7 @@ TestApp theTestApp;
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return sonvara::test_support::PumpUntil(condition, std::chrono::milliseconds(timeoutMs));
 }
 
 int main(int argc, char** argv)

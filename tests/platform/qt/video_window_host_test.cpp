@@ -4,6 +4,7 @@
 // waits in the queue.
 #include "video_window_host.h"
 #include "player_harness.h"
+#include "pump_until.h"
 #include "test_media.h"
 #include "video_host.h"
 
@@ -14,6 +15,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -22,19 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using sonvara::test::PlayerUnderTest;
 
-constexpr int kDeadlineMs = 5000;
+constexpr auto kDeadline = std::chrono::seconds(5);
 constexpr int kVideoWidth = 160;
 constexpr int kVideoHeight = 120;
 
 bool PumpUntil(const std::function<bool()>& condition)
 {
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.start(kDeadlineMs);
-    while (!condition() && deadline.isActive()) {
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    }
-    return condition();
+    return sonvara::test_support::PumpUntil(condition, kDeadline);
 }
 
 class HostedVideo : public ::testing::Test {
