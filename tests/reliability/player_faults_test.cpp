@@ -26,6 +26,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -323,6 +324,21 @@ struct Program {
     }
 };
 
+// How often the program's main thread has gone to sleep and woken again, as
+// its event loop does for its timer, its signals and its pipeline's messages.
+std::optional<long> MainThreadWakeUps(pid_t pid)
+{
+    constexpr std::string_view kField = "voluntary_ctxt_switches:";
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(kField)) return std::stol(line.substr(kField.size()));
+    }
+    return std::nullopt;
+}
+
+// Still running its loop after the fault: it woke up again since, twice.
+constexpr long kWakeUpsAfterTheFault = 2;
+
 std::uintmax_t BytesIn(const fs::path& path)
 {
     std::error_code missing;
@@ -364,6 +380,14 @@ TEST_P(ProgramWithoutDisplay, KeepsRunningAndEndsOnSigterm)
     Program program(path.string(), fault.sink, fault.environment, WorkDirectory() / (std::string(c.name) + ".err"));
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(fault.cameAndWent(program, path)) << "no sign of the fault; standard error in " << program.errorPath;
+    const std::optional<long> atTheFault = MainThreadWakeUps(program.pid);
+    ASSERT_TRUE(atTheFault) << "no status of the program";
+    PollUntil(
+        [&] {
+            const std::optional<long> now = MainThreadWakeUps(program.pid);
+            return program.Exited() || (now && *now >= *atTheFault + kWakeUpsAfterTheFault);
+        },
+        kFaultDeadline);
     ASSERT_FALSE(program.Exited()) << "ended by itself";
 
     kill(program.pid, SIGTERM);
