@@ -17,7 +17,9 @@
 namespace {
 
 constexpr auto kStartUpTime = std::chrono::milliseconds(1500);
-constexpr auto kExitDeadline = std::chrono::seconds(5);
+// Only when to take the program for hung: a sanitizer build on a busy machine
+// took more than 5 s to close after the signal, and its speed is not checked here.
+constexpr auto kExitDeadline = std::chrono::seconds(30);
 
 // Waits for `pid` to end; false when it is still running at the deadline.
 bool ExitsWithin(pid_t pid, std::chrono::milliseconds deadline, int* status)
