@@ -241,7 +241,7 @@ TEST_F(SourcePace, ASourceThatStallsFailsOnceQuietForTheStallInterval)
                 static_cast<long long>(quiet.count()));
 }
 
-// ---- a file that claims far more than it holds ---------------------------
+// A file that claims far more than it holds.
 
 constexpr std::uint64_t kClaimedBytes = 2'000'000'000;
 constexpr std::uint32_t kSampleRate = 44100;
