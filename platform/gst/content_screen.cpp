@@ -64,6 +64,21 @@ bool OggPasses(std::span<const std::uint8_t> head)
     return (LittleEndian32(head, packet + kRateOffset) & 0x80000000U) == 0;
 }
 
+// avidemux fails on an AVI whose header list runs past the end of the file,
+// but decodebin drops that error while it still tries the demuxer, and the
+// open would then wait out the stall interval instead of failing.
+bool AviPasses(std::span<const std::uint8_t> head, std::uintmax_t fileBytes)
+{
+    constexpr std::size_t kListAt = 12;  // after "RIFF", its size and "AVI "
+    constexpr std::size_t kListSizeAt = kListAt + 4;
+    constexpr std::size_t kListContentAt = kListAt + 8;
+    if (head.size() < kListContentAt + 4 || !StartsWith(head.subspan(kListAt), "LIST") ||
+        !StartsWith(head.subspan(kListContentAt), "hdrl")) {
+        return true;
+    }
+    return kListContentAt + std::uintmax_t{LittleEndian32(head, kListSizeAt)} <= fileBytes;
+}
+
 }  // namespace
 
 bool PassesContentScreen(const char* path)
@@ -71,6 +86,11 @@ bool PassesContentScreen(const char* path)
     const Bytes head = ReadHead(path, kOggHeadBytes);
     if (StartsWith(head, "OggS")) {
         return OggPasses(head);
+    }
+    if (StartsWith(head, "RIFF") && head.size() >= 12 && StartsWith(std::span(head).subspan(8), "AVI ")) {
+        std::error_code unknownSize;
+        const std::uintmax_t fileBytes = std::filesystem::file_size(path, unknownSize);
+        return unknownSize || AviPasses(head, fileBytes);
     }
     return true;
 }

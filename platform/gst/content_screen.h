@@ -9,7 +9,8 @@ namespace sonvara::gst {
 
 // False when `path` holds a structure known to bring down its parser: a
 // Vorbis stream whose sample rate does not fit a signed int (the decoder
-// divides by it).
+// divides by it), or an AVI whose header list runs past the end of the file
+// (its parser's error is lost and the open would only time out).
 bool PassesContentScreen(const char* path);
 
 }  // namespace sonvara::gst

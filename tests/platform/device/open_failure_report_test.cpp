@@ -173,6 +173,7 @@ const std::vector<FailedOpen> kFailedOpens{
     {"TextNamedAvi", [] { return TextFile("text.avi"); }, "damaged file, or no medium at all"},
     {"MissingWithUrlLikeName", [] { return std::string("http://example.invalid/x.wav"); }, "no such file"},
     {"WavCutInsideItsHeader", [] { return CutCopy(MediaKind::Wav, 30, "cut.wav"); }, "damaged file"},
+    {"AviCutInsideItsHeader", [] { return CutCopy(MediaKind::Avi, 100, "cut.avi"); }, "damaged file"},
     {"MpegCutInsideItsFirstPack", [] { return CutCopy(MediaKind::Mpeg, 10, "cut.mpeg"); },
      "damaged file, or no medium at all"},
     {"MidiThatItsParserCannotTake", MidiWithAnOverlongChunk, "damaged file"},
