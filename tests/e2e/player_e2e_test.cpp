@@ -102,9 +102,12 @@ protected:
     std::optional<WindowId> WaitForDialog()
     {
         auto dialog = WaitForWindow(m_player->Pid(), kDialogTitleRegex, kWindowDeadline);
-        if (!dialog) SavePlayerState();
-        EXPECT_TRUE(dialog) << "no window titled Sonvara; see " << PathOf("player.log") << " and "
-                            << PathOf("player-state.txt");
+        if (!dialog) {
+            SavePlayerState();
+            std::ofstream(PathOf("player-windows.txt")) << DescribeWindowsOf(m_player->Pid(), kDialogTitleRegex);
+        }
+        EXPECT_TRUE(dialog) << "no window titled Sonvara; see " << PathOf("player.log") << ", "
+                            << PathOf("player-state.txt") << " and " << PathOf("player-windows.txt");
         return dialog;
     }
 

@@ -37,15 +37,56 @@ std::vector<long> CardinalProperty(const std::string& xpropArguments)
     return Numbers(output.substr(equals + 1));
 }
 
+std::vector<WindowId> WindowIds(const std::string& xdotoolOutput)
+{
+    std::istringstream lines(xdotoolOutput);
+    std::vector<WindowId> windows;
+    for (WindowId window = 0; lines >> window;) windows.push_back(window);
+    return windows;
+}
+
+// xwininfo -tree prints "  Parent window id: 0x20000b (has no name)".
+std::optional<WindowId> ParentOf(WindowId window)
+{
+    const std::string output = CommandOutput("xwininfo -tree -id " + std::to_string(window));
+    constexpr const char* kLabel = "Parent window id:";
+    const auto at = output.find(kLabel);
+    if (at == std::string::npos) return std::nullopt;
+    return std::stoul(output.substr(at + std::strlen(kLabel)), nullptr, 0);
+}
+
+std::string DescribeWindow(WindowId window)
+{
+    const std::string id = std::to_string(window);
+    return "--- window " + id + "\n" + CommandOutput("xwininfo -id " + id) + CommandOutput("xprop -id " + id);
+}
+
 }  // namespace
 
 std::vector<WindowId> FindWindows(pid_t pid, const std::string& titleRegex)
 {
-    std::istringstream lines(CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                           " --name " + Quoted(titleRegex)));
-    std::vector<WindowId> windows;
-    for (WindowId window = 0; lines >> window;) windows.push_back(window);
-    return windows;
+    return WindowIds(CommandOutput("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name " +
+                                   Quoted(titleRegex)));
+}
+
+std::string DescribeWindowsOf(pid_t pid, const std::string& titleRegex)
+{
+    // Its errors too: a search that fails under load says so only on its error output.
+    const std::string search =
+        "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name " + Quoted(titleRegex);
+    std::string text = "$ " + search + "\n" + CommandOutput("(" + search + " 2>&1; echo \"exit status $?\")");
+    // The check window lives as long as the window manager does.
+    text += "--- window manager\n" + CommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK _NET_ACTIVE_WINDOW");
+    for (const std::string& check : PropertyValues(DefaultRootWindowId(), "_NET_SUPPORTING_WM_CHECK"))
+        text += DescribeWindow(std::stoul(check, nullptr, 0));
+    auto windows = WindowIds(CommandOutput("xdotool search --all --pid " + std::to_string(pid)));
+    for (const WindowId titled : WindowIds(CommandOutput("xdotool search --name " + Quoted(titleRegex))))
+        if (std::find(windows.begin(), windows.end(), titled) == windows.end()) windows.push_back(titled);
+    for (const WindowId window : windows) {
+        text += DescribeWindow(window);
+        if (const auto parent = ParentOf(window)) text += "(its parent)\n" + DescribeWindow(*parent);
+    }
+    return text + "--- tree\n" + CommandOutput("xwininfo -root -tree");
 }
 
 std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex, std::chrono::milliseconds deadline)

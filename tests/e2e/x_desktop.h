@@ -25,6 +25,10 @@ struct Rect {
 // Visible windows of process `pid` whose title matches the regular expression.
 std::vector<WindowId> FindWindows(pid_t pid, const std::string& titleRegex);
 std::optional<WindowId> WaitForWindow(pid_t pid, const std::string& titleRegex, std::chrono::milliseconds deadline);
+// For a window that FindWindows did not find: the window manager, the whole
+// window tree, and every window of `pid` or with such a title, hidden or not,
+// with its properties and those of the frame it was put in.
+std::string DescribeWindowsOf(pid_t pid, const std::string& titleRegex);
 
 // The client area in screen coordinates, and the same grown by the window
 // manager's frame (its title bar and borders).
