@@ -42,10 +42,12 @@ export DISPLAY=":$(head -n1 "$workdir/display")"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
-openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+# openbox announces itself on the root window before it has finished starting,
+# and a window mapped in between is never framed nor shown (seen under full
+# load); the command it runs once started is the sign that it manages windows.
+openbox --sm-disable --startup "touch '$workdir/wm-started'" >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
-# The window manager announces itself on the root window once it manages windows.
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+until [ -e "$workdir/wm-started" ]; do
   if ! kill -0 "$wm_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
     echo "with_display: openbox did not start" >&2
     cat "$workdir/openbox.log" >&2
