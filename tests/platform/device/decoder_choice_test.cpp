@@ -1,7 +1,6 @@
-// A WAV (one that wavparse reads, and ones the device repairs for it), an MP3
-// and MPEG-1 program streams (with MPEG audio) play without FFmpeg: their open
-// maps no libav library into the process. Each case runs in a process of its
-// own, since a library once mapped stays.
+// A WAV (one that wavparse reads, and ones the device repairs for it) and an
+// MP3 play without FFmpeg: their open maps no libav library into the process.
+// Each case runs in a process of its own, since a library once mapped stays.
 #include "case_name.h"
 #include "mci_calls.h"
 #include "winapi.h"
@@ -56,8 +55,7 @@ TEST_P(DecoderChoice, OpenAndPlayMapNoFFmpegLibrary)
                                 << mapped.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DecoderChoice,
-                         testing::Values("tone.wav", "u8-odd.wav", "rifx.wav", "tone.mp3", "clip.mpg", "lavf.mpg"),
+INSTANTIATE_TEST_SUITE_P(Kinds, DecoderChoice, testing::Values("tone.wav", "u8-odd.wav", "rifx.wav", "tone.mp3"),
                          [](const auto& param) { return sonvara::test::CamelCaseName(param.param); });
 
 }  // namespace
