@@ -150,7 +150,7 @@ struct Listen {
     std::vector<std::int16_t> samples;
     DWORD lastPositionMs = 0;
     bool playing = false;  // the device's mode when the wait ended
-    bool stalled = false;  // its position stood still for kPlayDeadline
+    bool stalled = false;  // nothing more was written for kPlayDeadline
     std::chrono::milliseconds waited{0};
 
     std::string Account() const
@@ -161,13 +161,15 @@ struct Listen {
                (firstSound == samples.end() ? std::string("none")
                                             : std::to_string(soundMs(firstSound - samples.begin())) + " ms") +
                "; last position " + std::to_string(lastPositionMs) + ", mode " + (playing ? "play" : "stopped") +
-               (stalled ? ", position stood still" : "") + " after " + std::to_string(waited.count()) + " ms";
+               (stalled ? ", the capture stood still" : "") + " after " + std::to_string(waited.count()) + " ms";
     }
 };
 
 class MidiCorpus : public MidiFiles, public ::testing::WithParamInterface<std::string> {
 protected:
     // The sound rendered from `targetMs` on, for kListenMs or to the end, as fast as the device can.
+    // The wait reads the capture itself: the sink's position runs ahead of what
+    // it has written, and a buffering filesink drops what it holds when paused.
     Listen HeardFrom(const std::string& media, DWORD targetMs, DWORD lengthMs)
     {
         const std::string capture = PathOf("capture.raw");
@@ -175,22 +177,24 @@ protected:
         Listen listen;
         {
             const ScopedVariable sink(
-                kAudioSinkVariable, sonvara::e2e::CaptureConversion("filesink sync=false location=" + capture).c_str());
+                kAudioSinkVariable,
+                sonvara::e2e::CaptureConversion("filesink buffer-mode=unbuffered sync=false location=" + capture)
+                    .c_str());
             OpenMidi device(media);
             if (!device.id()) return {};
             SeekTo(device.id(), targetMs);
             EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), targetMs) << "the seek landed elsewhere";
             Simple(device.id(), MCI_PLAY);
-            const DWORD until = std::min(targetMs + kListenMs, lengthMs);
+            const DWORD wantedMs = std::min(targetMs + kListenMs, lengthMs) - targetMs;
             const auto start = std::chrono::steady_clock::now();
             auto deadline = start + kPlayDeadline;
-            listen.lastPositionMs = targetMs;
-            while (listen.lastPositionMs < until) {
+            for (std::uint32_t heardMs = 0; heardMs < wantedMs;) {
                 listen.playing = Status(device.id(), MCI_STATUS_MODE) == MCI_MODE_PLAY;
+                listen.lastPositionMs = Status(device.id(), MCI_STATUS_POSITION);
                 if (!listen.playing) break;
-                const DWORD now = Status(device.id(), MCI_STATUS_POSITION);
-                if (now != listen.lastPositionMs) deadline = std::chrono::steady_clock::now() + kPlayDeadline;
-                listen.lastPositionMs = now;
+                const std::uint32_t nowMs = sonvara::e2e::CapturedMs(capture);
+                if (nowMs != heardMs) deadline = std::chrono::steady_clock::now() + kPlayDeadline;
+                heardMs = nowMs;
                 listen.stalled = std::chrono::steady_clock::now() > deadline;
                 if (listen.stalled) break;
                 std::this_thread::sleep_for(kPollPeriod);
