@@ -52,6 +52,25 @@ void OnDecoderSetup(GstElement*, GstElement* element, gpointer caps)
     if (IsMadeBy(element, "decodebin")) g_object_set(element, "sink-caps", static_cast<GstCaps*>(caps), nullptr);
 }
 
+// playbin's own choice of factories first builds, for every pipeline, a
+// table of each decoder against each sink (20 ms of a 70 ms first sound
+// here), only to prefer decoders whose output suits sinks of other memory
+// than ours. Held back, it leaves uridecodebin's own choice, by rank as in
+// decodebin, which takes 3 ms. playbin connects it once decodebin is made.
+void UseSourceBinFactoryChoice(GstElement*, GstElement* element, gpointer)
+{
+    if (!IsMadeBy(element, "decodebin")) return;
+    GstObject* sourceBin = gst_object_get_parent(GST_OBJECT(element));
+    if (!sourceBin) return;
+    if (IsMadeBy(GST_ELEMENT(sourceBin), "uridecodebin")) {
+        const guint signal = g_signal_lookup("autoplug-factories", G_OBJECT_TYPE(sourceBin));
+        const auto unblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+        while (const gulong handler = g_signal_handler_find(sourceBin, unblocked, signal, 0, nullptr, nullptr, nullptr))
+            g_signal_handler_block(sourceBin, handler);
+    }
+    gst_object_unref(sourceBin);
+}
+
 void DropCaps(gpointer caps) { gst_caps_unref(static_cast<GstCaps*>(caps)); }
 
 void SkipTypeSearchForKnownContainer(GstElement* pipeline, const std::string& uri)
@@ -93,6 +112,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
     if (sinks->audio) g_object_set(pipeline, "audio-sink", sinks->audio, nullptr);
     else g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnSinkSetup), nullptr);
     if (sinks->video) g_object_set(pipeline, "video-sink", sinks->video, nullptr);
+    g_signal_connect(pipeline, "element-setup", G_CALLBACK(UseSourceBinFactoryChoice), nullptr);
     ResendSequenceHeaderAfterFlush(pipeline);
     return {pipeline, sinks->video};
 }
