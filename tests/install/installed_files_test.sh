@@ -48,7 +48,7 @@ expect_installed "$metainfo"
 expect_installed share/man/man1/sonvara.1
 expect_installed share/icons/hicolor/scalable/apps/sonvara.svg
 
-# ---- the desktop entry
+# The desktop entry.
 desktop-file-validate "$root/$entry" || fail "desktop-file-validate $entry"
 value() { sed -n "s/^$1=//p" "$root/$entry"; }
 exec_line=$(value Exec)
@@ -61,7 +61,7 @@ program=${program%\"}
 [[ "$exec_line" == *" %f" ]] || fail "Exec does not pass one file: '$exec_line'"
 [ "$(value Icon)" = sonvara ] || fail "Icon is '$(value Icon)', not the themed name sonvara"
 
-# ---- the icons: a PNG of its own size at every size, width and height from the header
+# The icons: a PNG of its own size at every size, width and height from the header.
 for size in "${kIconSizesPx[@]}"; do
   png=share/icons/hicolor/${size}x${size}/apps/sonvara.png
   expect_installed "$png"
@@ -77,12 +77,12 @@ python3 "$source/tools/make_icon.py" "$source/res/sonvara.svg" "$stage/drawn.ico
   cmp -s "$stage/drawn.ico" "$source/res/sonvara.ico" ||
   fail "res/sonvara.ico is not what tools/make_icon.py draws from res/sonvara.svg: run it"
 
-# ---- the AppStream metadata
+# The AppStream metadata.
 appstreamcli validate --pedantic --no-net "$root/$metainfo" || fail "appstreamcli validate $metainfo"
 grep -q "<launchable type=\"desktop-id\">sonvara.desktop</launchable>" "$root/$metainfo" ||
   fail "$metainfo does not launch sonvara.desktop"
 
-# ---- the MIME list: every kind the contract plays is offered, and nothing else
+# The MIME list: every kind the contract plays is offered, and nothing else.
 canonical() {  # the type an alias stands for, as shared-mime-info resolves it
   awk -v type="$1" '$1 == type { print $2; found = 1 } END { if (!found) print type }' /usr/share/mime/aliases
 }
@@ -106,7 +106,7 @@ for offered in "${listed[@]}"; do
     fail "MimeType lists $offered ($type), a kind the device contract does not play (it plays: ${played[*]})"
 done
 
-# ---- an entry for an awkward prefix launches the program installed there
+# An entry for an awkward prefix launches the program installed there.
 odd_prefix="$stage/Tom's music"
 odd_build=$stage/odd-build
 if cmake -S "$source" -B "$odd_build" -DSONVARA_BUILD_TESTS=OFF -DCMAKE_INSTALL_PREFIX="$odd_prefix" \

@@ -84,8 +84,6 @@ protected:
     ScopedVariable m_video{"SONVARA_VIDEO_SINK", kRealTimeSink};
 };
 
-// ---- The file changes under the playing device --------------------------------
-
 void Delete(const fs::path& path) { fs::remove(path); }
 
 void CutToAThird(const fs::path& path) { fs::resize_file(path, fs::file_size(path) / 3); }
@@ -153,8 +151,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FileFaults,
                                                               MediaKind::Avi, MediaKind::Mpg),
                                             ::testing::ValuesIn(kFileFaults)),
                          FileFaultName);
-
-// ---- The sinks fail ------------------------------------------------------------
 
 enum class SinkOpen {
     Opens,

@@ -183,8 +183,6 @@ TEST_F(PlayerUnderFaults, NoSoundDeviceAtAll)
     ExpectClosedCleanly(test::RunPlayer(player, CleanMedium(MediaKind::Wav).string()), player);
 }
 
-// ---- Long paths and names -------------------------------------------------------
-
 // A directory chain whose path, with the file, comes to about `length` characters.
 fs::path DeepPath(std::size_t length, const std::string& fileName)
 {
@@ -255,8 +253,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LongPathCase{"HundredKilobytesOfSlashes", std::string(100 * 1024, '/') + "tone.wav"},
                       LongPathCase{"HundredKilobytesOfText", std::string(100 * 1024, 'a')}),
     [](const ::testing::TestParamInfo<LongPathCase>& param) { return std::string(param.param.name); });
-
-// ---- The built program -----------------------------------------------------------
 
 constexpr auto kFaultDeadline = std::chrono::seconds(20);
 constexpr auto kExitDeadline = std::chrono::seconds(10);

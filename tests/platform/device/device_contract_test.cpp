@@ -78,8 +78,6 @@ bool RunningUnderWine()
 // player's tick handles a playing device at its length.
 constexpr bool kPlayingDeviceStaysBelowItsLength = !kOnWindows;
 
-// ---- the ten operations, as the player sends them ------------------------
-
 struct OpenResult {
     MCIERROR error = 0;
     MCIDEVICEID id = 0;  // wDeviceID as the open left it
@@ -101,8 +99,6 @@ MCIDEVICEID OpenElement(const std::string& path)
     if (RunningUnderWine() && result.error) return 0;
     return result.id;
 }
-
-// ---- helpers ---------------------------------------------------------------
 
 // What was written on standard error while `action` ran.
 template <typename Action>
@@ -177,8 +173,6 @@ public:
 private:
     MCIDEVICEID m_id;
 };
-
-// ---- the contract, for every kind of medium ------------------------------
 
 // Kinds whose device under Wine is not the one Windows has, with the cases it
 // still shows. The others skip under Wine; DeviceUnderWine checks Wine's own
@@ -583,8 +577,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeviceUnderWine, ::testing::ValuesIn(KindsWineDo
                          [](const auto& test) { return test.param; });
 #endif
 
-// ---- commands that reach no open device ----------------------------------
-
 TEST(DeviceCommands, IdsNeverOpenedAreRefused)
 {
     struct Command {
@@ -669,8 +661,6 @@ TEST(DeviceCommands, IdsAreNotReused)
     EXPECT_NE(second.id(), first);
     EXPECT_EQ(Close(first), static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID));
 }
-
-// ---- input that is no playable file --------------------------------------
 
 struct BadInput {
     const char* name;
@@ -853,8 +843,6 @@ TEST(DeviceSpecialFiles, FilesCutHalfwayEndStoppedOrFailToOpen)
         EXPECT_FALSE(IsPlaying(device.id()));
     }
 }
-
-// ---- names that are files, however they look -----------------------------
 
 struct FileName {
     const char* label;

@@ -19,8 +19,6 @@ using sonvara::gst::HeldNote;
 using sonvara::gst::MidiHeldNotes;
 using sonvara::gst::ReadMidiLayout;
 
-// ---- which notes a target holds ----------------------------------------------
-
 // One track, 480 ticks a quarter, the deltas by hand:
 //   0     key 60 down                    drum 38 down (channel 10)
 //   480   key 60 up (running status, velocity 0), key 62 down
@@ -91,8 +89,6 @@ TEST(MidiHeldNotesAt, KeysHeldAcrossTheTargetAndThePedalsHoldOnly)
         }
     }
 }
-
-// ---- what is heard after a seek --------------------------------------------
 
 constexpr std::uint8_t kOrganProgram = 19;
 constexpr std::uint8_t kDrumChannel = 9;

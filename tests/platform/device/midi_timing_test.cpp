@@ -27,8 +27,6 @@ using namespace sonvara::midi_test;
 using namespace sonvara::test_media;
 using sonvara::gst::MidiSong;
 
-// ---- lengths from the tempo map ----------------------------------------------
-
 struct TimingCase {
     const char* name;
     MidiTune tune;
@@ -115,8 +113,6 @@ TEST_F(MidiFiles, RiffMidiPlaysLikeTheFileItWraps)
         EXPECT_EQ(Status(device.id(), MCI_STATUS_POSITION), timing.lengthMs);
     }
 }
-
-// ---- cut files ------------------------------------------------------------
 
 // One track at 120 beats per minute, 480 ticks a quarter: a program change,
 // then four quarter notes one after another, each struck and released.
@@ -262,8 +258,6 @@ TEST(MidiSongTicks, FilesThePlayerCannotTimeAreRefused)
     EXPECT_TRUE(MidiSong::Read(AsBytes(withTrack(header(0, 1, 480), endOfTrack))));
 }
 
-// ---- GStreamer's MIDI parser -------------------------------------------------
-
 // A parser for both of GStreamer's MIDI types, ranked above its own, that
 // counts how often a pipeline makes one: whatever would reach GStreamer's MIDI
 // parser reaches this one first.
@@ -345,8 +339,6 @@ TEST_F(MidiFiles, NoMidiFileReachesGStreamersMidiParser)
     EXPECT_EQ(g_trapsMade, trapsBefore);
 }
 
-// ---- where a seek sounds from -----------------------------------------------
-
 constexpr std::uint32_t kRisingTuneMs = 2 * kRisingMidiStepMs + 5000;
 constexpr std::uint32_t kListenMs = 300;
 constexpr double kPitchTolerance = 0.02;
@@ -375,8 +367,6 @@ TEST_F(MidiSeekSound, PlaysFromTheTargetWithTheNoteStartingThere)
             << "what was heard ran from the target to the end";
     }
 }
-
-// ---- a seek that outlasts the device's wait --------------------------------
 
 constexpr std::uint32_t kDenseTuneMs = 300000;
 constexpr auto kSlowSeekDeadline = std::chrono::seconds(90);

@@ -245,8 +245,6 @@ TEST_F(OpenFailureReport, EachFailedOpenHasItsLine)
                                                program + ": second.wav: no such file"}));
 }
 
-// ---- The built program -----------------------------------------------------------
-
 // The program on `file` without a display, its standard error on a pipe.
 class Program {
 public:
