@@ -26,7 +26,6 @@ using namespace sonvara::test;
 
 constexpr MCIDEVICEID kDevice = 7;
 constexpr DWORD kLengthMs = 83'000;
-constexpr char kAboutCaption[] = "Info about Sonvara";
 constexpr char kStartFile[] = "/music/tone.wav";
 
 QPushButton* OkButton(QWidget* box)
@@ -61,7 +60,7 @@ TEST_F(AboutBoxTest, ShowsItsTemplateTexts)
     std::vector<std::string> shownTexts;
     bool hasIcon = false;
     bool hasOk = false;
-    WindowWatcher about(TitledWindow(kAboutCaption), [&](QWidget* box) {
+    WindowWatcher about(AboutBox(), [&](QWidget* box) {
         for (const QLabel* label : box->findChildren<QLabel*>()) {
             if (!label->pixmap().isNull()) {
                 hasIcon = true;
@@ -106,7 +105,7 @@ TEST_P(AboutCloserTest, EndsTheBoxAndLeavesThePlayerAsItWas)
     bool ownerEnabledAfter = false;
     bool ran = false;
     QWidget* playerWindow = nullptr;
-    WindowWatcher about(TitledWindow(kAboutCaption), [&](QWidget* box) {
+    WindowWatcher about(AboutBox(), [&](QWidget* box) {
         ownerDisabledWhileOpen = playerWindow != nullptr && !playerWindow->isEnabled();
         GetParam().close(box);
         return true;
@@ -142,7 +141,7 @@ TEST_F(AboutBoxTest, IsCentredOverThePlayerOrOverTheWorkAreaWhenThePlayerIsMinim
     for (const bool minimised : {false, true}) {
         SCOPED_TRACE(minimised ? "minimised" : "normal");
         QPoint expectedCentre;
-        WindowWatcher about(TitledWindow(kAboutCaption), [&](QWidget* box) {
+        WindowWatcher about(AboutBox(), [&](QWidget* box) {
             EXPECT_TRUE(CentredOn(box, expectedCentre));
             box->close();
             return true;
@@ -168,7 +167,7 @@ TEST_F(AboutBoxTest, TicksGoOnWhileItIsOpen)
 {
     int ticksWhileOpen = 0;
     int ticksBefore = 0;
-    WindowWatcher about(TitledWindow(kAboutCaption), AfterATick([&](QWidget* box) {
+    WindowWatcher about(AboutBox(), AfterATick([&](QWidget* box) {
                             ticksWhileOpen = TicksSeen() - ticksBefore;
                             QTest::keyClick(box, Qt::Key_Escape);
                         }));

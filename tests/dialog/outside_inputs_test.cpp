@@ -32,7 +32,6 @@ constexpr MCIDEVICEID kDevice = 7;
 constexpr MCIDEVICEID kDroppedDevice = 8;
 constexpr DWORD kLengthMs = 100'000;
 constexpr char kStartFile[] = "/music/tone.wav";
-constexpr char kAboutCaption[] = "Info about Sonvara";
 
 class OutsideInputs : public testing::Test {
 protected:
@@ -243,7 +242,7 @@ TEST_F(OutsideInputs, ADroppedFileThatDoesNotOpenShowsNoTitle)
 TEST_F(OutsideInputs, NothingReachesTheDialogWhileTheAboutBoxIsOpen)
 {
     bool checked = false;
-    WindowWatcher about(TitledWindow(kAboutCaption), [&](QWidget* box) {
+    WindowWatcher about(AboutBox(), [&](QWidget* box) {
         const HWND main = sonvara::platform::MainDialog();
         EXPECT_FALSE(sonvara::platform::TakesInput(main));
         Recorder().ClearCommands();

@@ -23,7 +23,6 @@ namespace {
 using namespace sonvara::test;
 
 constexpr MCIDEVICEID kDevice = 7;
-constexpr char kAboutCaption[] = "Info about Sonvara";
 constexpr char kAboutEntry[] = "Inf&o about vorlen...";
 
 void CloseWithEscape(QWidget* about) { QTest::keyClick(about, Qt::Key_Escape); }
@@ -47,7 +46,7 @@ TEST(SystemMenu, EndsWithASeparatorAndTheAboutEntry)
 TEST(SystemMenu, AltSpaceThenItsAccessKeyOpensTheAboutBox)
 {
     Recorder().Reset();
-    WindowWatcher about(TitledWindow(kAboutCaption), [](QWidget* box) {
+    WindowWatcher about(AboutBox(), [](QWidget* box) {
         CloseWithEscape(box);
         return true;
     });
@@ -93,7 +92,7 @@ protected:
 TEST_P(SysCommandTest, OpensTheAboutBoxOrHandsOnToTheDefault)
 {
     const SysCommandCase& c = GetParam();
-    WindowWatcher about(TitledWindow(kAboutCaption), [](QWidget* box) {
+    WindowWatcher about(AboutBox(), [](QWidget* box) {
         CloseWithEscape(box);
         return true;
     });

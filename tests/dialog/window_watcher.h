@@ -2,6 +2,8 @@
 // the watcher polls the event loop for it, as a user would look at the screen.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -13,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "embedded_resources.h"
 #include "mci_recorder.h"
+#include "resource.h"
 
 namespace sonvara::test {
 
@@ -61,9 +65,20 @@ private:
     int m_seen = 0;
 };
 
-inline std::function<bool(QWidget*)> TitledWindow(const char* title)
+inline std::function<bool(QWidget*)> TitledWindow(const std::string& title)
 {
-    return [title](QWidget* widget) { return widget->windowTitle() == QString::fromUtf8(title); };
+    return [title = QString::fromStdString(title)](QWidget* widget) { return widget->windowTitle() == title; };
+}
+
+// The About box, by the caption its template in the program's resource script gives it.
+inline std::function<bool(QWidget*)> AboutBox()
+{
+    const res::ResourceScript* script = qt::EmbeddedScript();
+    if (!script || !script->dialogs.contains(IDD_ABOUTBOX)) {
+        ADD_FAILURE() << "no About box in the program's resource script";
+        return [](QWidget*) { return false; };
+    }
+    return TitledWindow(script->dialogs.at(IDD_ABOUTBOX).caption);
 }
 
 inline bool IsTick(const RecordedCommand& command)
