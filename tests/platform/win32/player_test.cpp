@@ -3,6 +3,7 @@
 // takes from GetCommandLineA.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -15,14 +16,18 @@
 #include "dialog/media_player_dlg.h"
 #include "modal_script.h"
 #include "player_harness.h"
+#include "poll_until.h"
 #include "resource.h"
 
 #include <shlobj.h>
 
 namespace {
 
+using sonvara::test_support::PollUntil;
+
 constexpr char kAboutCaption[] = "Info about Sonvara";
 constexpr DWORD kProgramDeadlineMs = 15000;
+constexpr auto kProgramDeadline = std::chrono::milliseconds(kProgramDeadlineMs);
 
 struct MenuItem {
     UINT type = 0;
@@ -210,18 +215,6 @@ HWND VisibleWindowOfProcess(DWORD processId, const std::function<bool(HWND)>& ma
     return search.found;
 }
 
-bool PollFor(const std::function<bool()>& condition, DWORD deadlineMs = kProgramDeadlineMs)
-{
-    const DWORD deadline = ::GetTickCount() + deadlineMs;
-    while (!condition()) {
-        if (static_cast<LONG>(::GetTickCount() - deadline) >= 0) {
-            return false;
-        }
-        ::Sleep(20);
-    }
-    return true;
-}
-
 // Longer than one period of the player's position timer.
 constexpr DWORD kTimerWatchMs = 1500;
 
@@ -302,10 +295,13 @@ std::string TitleShownFor(const std::string& arguments, const std::string& direc
         return {};
     }
     HWND player = nullptr;
-    PollFor([&] {
-        player = VisibleWindowOfProcess(process.dwProcessId, [](HWND hWnd) { return WindowText(hWnd) == "Sonvara"; });
-        return player != nullptr;
-    });
+    PollUntil(
+        [&] {
+            player =
+                VisibleWindowOfProcess(process.dwProcessId, [](HWND hWnd) { return WindowText(hWnd) == "Sonvara"; });
+            return player != nullptr;
+        },
+        kProgramDeadline);
     std::string title;
     if (player != nullptr) {
         if (act) {
@@ -351,10 +347,13 @@ PlayerAction OpenTypedName(const std::string& name)
             return hWnd != player && std::string(className) == "#32770";
         };
         HWND fileDialog = nullptr;
-        ASSERT_TRUE(PollFor([&] {
-            fileDialog = VisibleWindowOfProcess(processId, otherDialog);
-            return fileDialog != nullptr;
-        })) << "no open-file dialog";
+        ASSERT_TRUE(PollUntil(
+            [&] {
+                fileDialog = VisibleWindowOfProcess(processId, otherDialog);
+                return fileDialog != nullptr;
+            },
+            kProgramDeadline))
+            << "no open-file dialog";
         HWND field = ::GetDlgItem(fileDialog, kFileNameCombo);
         if (field == nullptr) {
             field = ::GetDlgItem(fileDialog, kFileNameEdit);
@@ -363,7 +362,8 @@ PlayerAction OpenTypedName(const std::string& name)
         ::SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
         ::PostMessageA(fileDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                        reinterpret_cast<LPARAM>(::GetDlgItem(fileDialog, IDOK)));
-        EXPECT_TRUE(PollFor([&] { return !::IsWindow(fileDialog) || !::IsWindowVisible(fileDialog); }))
+        EXPECT_TRUE(
+            PollUntil([&] { return !::IsWindow(fileDialog) || !::IsWindowVisible(fileDialog); }, kProgramDeadline))
             << "the open-file dialog stayed";
     };
 }
