@@ -3,6 +3,7 @@
 #include "player_process.h"
 #include "resource.h"
 #include "resource_script.h"
+#include "shell_command.h"
 #include "sound_capture.h"
 #include "test_media.h"
 #include "test_tunes.h"
@@ -90,11 +91,11 @@ protected:
         return path;
     }
 
-    PlayerProcess& Start(std::vector<std::string> arguments, const std::string& program = SONVARA_PLAYER_PATH,
-                         std::vector<std::string> environment = {})
+    ProgramProcess& Start(std::vector<std::string> arguments, const std::string& program = SONVARA_PLAYER_PATH,
+                          std::vector<std::string> environment = {})
     {
-        m_player = std::make_unique<PlayerProcess>(
-            PlayerLaunch{program, std::move(arguments), CapturePath(), PathOf("player.log"), std::move(environment)});
+        m_player = std::make_unique<ProgramProcess>(
+            DesktopLaunch(program, std::move(arguments), CapturePath(), PathOf("player.log"), environment));
         EXPECT_TRUE(m_player->Started()) << program;
         return *m_player;
     }
@@ -146,7 +147,7 @@ protected:
     }
 
     fs::path m_dir;
-    std::unique_ptr<PlayerProcess> m_player;
+    std::unique_ptr<ProgramProcess> m_player;
 };
 
 // Playing: what comes out of the sound device is the file, from its start,
@@ -290,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(EveryStart, PlayerStarts, ::testing::ValuesIn(kStartCas
 // Closing: every way a user or the system ends the player ends it at once and cleanly.
 struct CloseCase {
     std::string name;
-    std::function<void(WindowId dialog, PlayerProcess& player)> close;
+    std::function<void(WindowId dialog, ProgramProcess& player)> close;
 };
 
 void PrintTo(const CloseCase& closeCase, std::ostream* out) { *out << closeCase.name; }
@@ -307,11 +308,11 @@ TEST_P(PlayerCloses, WhilePlaying)
 }
 
 const CloseCase kCloseCases[] = {
-    {"Escape", [](WindowId dialog, PlayerProcess&) { PressKey(dialog, "Escape"); }},
-    {"CaptionCloseButton", [](WindowId dialog, PlayerProcess&) { RequestClose(dialog); }},
-    {"Sigterm", [](WindowId, PlayerProcess& player) { player.Signal(SIGTERM); }},
-    {"Sigint", [](WindowId, PlayerProcess& player) { player.Signal(SIGINT); }},
-    {"Sighup", [](WindowId, PlayerProcess& player) { player.Signal(SIGHUP); }},
+    {"Escape", [](WindowId dialog, ProgramProcess&) { PressKey(dialog, "Escape"); }},
+    {"CaptionCloseButton", [](WindowId dialog, ProgramProcess&) { RequestClose(dialog); }},
+    {"Sigterm", [](WindowId, ProgramProcess& player) { player.Signal(SIGTERM); }},
+    {"Sigint", [](WindowId, ProgramProcess& player) { player.Signal(SIGINT); }},
+    {"Sighup", [](WindowId, ProgramProcess& player) { player.Signal(SIGHUP); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, PlayerCloses, ::testing::ValuesIn(kCloseCases),
@@ -944,7 +945,7 @@ TEST_F(PlayerMediaControlsOfTwo, EachInstanceAnswersForItself)
     auto& first = Start({media});
     ASSERT_TRUE(WaitForDialog());
     ASSERT_TRUE(PollUntil([&] { return Listed(kPlayerName); }, kWindowDeadline));
-    PlayerProcess second(PlayerLaunch{SONVARA_PLAYER_PATH, {media}, PathOf("second.raw"), PathOf("second.log"), {}});
+    ProgramProcess second(DesktopLaunch(SONVARA_PLAYER_PATH, {media}, PathOf("second.raw"), PathOf("second.log")));
     ASSERT_TRUE(second.Started());
     const std::string secondName = std::string(kPlayerName) + ".instance" + std::to_string(second.Pid());
     ASSERT_TRUE(PollUntil([&] { return Listed(secondName); }, kWindowDeadline))
@@ -960,7 +961,7 @@ TEST_F(PlayerMediaControlsOfTwo, EachInstanceAnswersForItself)
         CommandOutput("dbus-send --session --print-reply --dest=org.mpris.MediaPlayer2." + name +
                       " /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Quit");
     }
-    for (PlayerProcess* player : {&second, &first}) {
+    for (ProgramProcess* player : {&second, &first}) {
         const auto status = player->WaitForExit(kExitDeadline);
         ASSERT_TRUE(status) << "still running after Quit";
         EXPECT_EQ(DescribeWaitStatus(*status), "exit status 0");
@@ -999,8 +1000,8 @@ protected:
     {
         const std::string command = Quoted(SONVARA_SCREEN_SAVER_STAND_IN) + " " + Quoted(PathOf("screen-saver.log")) +
                                     (portal ? " --portal" : "");
-        m_standIn = std::make_unique<PlayerProcess>(
-            PlayerLaunch{"/bin/sh", {"-c", "exec " + command}, PathOf("stand-in.raw"), PathOf("stand-in.out"), {}});
+        m_standIn = std::make_unique<ProgramProcess>(
+            DesktopLaunch("/bin/sh", {"-c", "exec " + command}, PathOf("stand-in.raw"), PathOf("stand-in.out")));
         return PollUntil([&] { return Log().ready; }, kWindowDeadline);
     }
 
@@ -1029,7 +1030,7 @@ protected:
         if (m_standIn) m_standIn->Signal(SIGTERM);
     }
 
-    std::unique_ptr<PlayerProcess> m_standIn;
+    std::unique_ptr<ProgramProcess> m_standIn;
 };
 
 TEST_F(PlayerScreenSaver, IsInhibitedWhileAVideoPlaysAndReleasedOnStopEndAndClose)
@@ -1109,7 +1110,7 @@ protected:
     {
         // A log of its own for each drag, which the next does not append to.
         const std::string log = PathOf("source-" + std::to_string(++m_drags) + ".out");
-        PlayerProcess source(PlayerLaunch{SONVARA_DRAG_SOURCE, {path}, PathOf("source.raw"), log, {}});
+        ProgramProcess source(DesktopLaunch(SONVARA_DRAG_SOURCE, {path}, PathOf("source.raw"), log));
         const auto window = WaitForWindow(source.Pid(), "^drag source$", kWindowDeadline);
         const auto from = window ? ClientGeometry(*window) : std::nullopt;
         const auto to = ClientGeometry(dialog);

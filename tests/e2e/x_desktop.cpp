@@ -1,6 +1,7 @@
 #include "x_desktop.h"
 
-#include "player_process.h"
+#include "poll_until.h"
+#include "shell_command.h"
 #include "sound_capture.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 
 namespace sonvara::e2e {
 namespace {
+
+using test_support::PollUntil;
 
 std::vector<long> Numbers(const std::string& text)
 {

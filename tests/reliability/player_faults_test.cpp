@@ -5,6 +5,7 @@
 #include "fault_media.h"
 #include "player_harness.h"
 #include "poll_until.h"
+#include "program_process.h"
 #include "pump_until.h"
 #include "scoped_variable.h"
 #include "test_media.h"
@@ -13,9 +14,7 @@
 
 #include <QCoreApplication>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -23,13 +22,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-extern char** environ;
 
 namespace sonvara::reliability {
 namespace {
@@ -41,6 +37,8 @@ using test::PlayerUnderTest;
 using test_media::MediaKind;
 
 using test_support::PollUntil;
+using test_support::ProgramLaunch;
+using test_support::ProgramProcess;
 using test_support::PumpUntil;
 
 constexpr auto kPlayingDeadline = std::chrono::seconds(5);
@@ -257,68 +255,26 @@ INSTANTIATE_TEST_SUITE_P(
 constexpr auto kFaultDeadline = std::chrono::seconds(20);
 constexpr auto kExitDeadline = std::chrono::seconds(10);
 
-// The program with our environment but no display, and `sink` as its audio
-// sink; its standard error goes to a file.
-struct Program {
-    pid_t pid = -1;
-    fs::path errorPath;
+// The program on `file` with our environment but no display, and `sink` as
+// its audio sink; its standard error goes to `errors`.
+ProgramLaunch LaunchWithoutDisplay(const std::string& file, const std::string& sink,
+                                   const std::vector<std::string>& environment, const fs::path& errors)
+{
+    ProgramLaunch launch;
+    launch.program = SONVARA_PLAYER_PATH;
+    launch.arguments = {file};
+    launch.environment = environment;
+    launch.environment.push_back("SONVARA_AUDIO_SINK=" + sink);
+    launch.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    launch.errorPath = errors.string();
+    fs::remove(errors);
+    return launch;
+}
 
-    Program(const std::string& file, const std::string& sink, const std::vector<std::string>& extraEnvironment,
-            fs::path errors)
-        : errorPath(std::move(errors))
-    {
-        std::vector<std::string> environment = extraEnvironment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string variable(*entry);
-            if (!variable.starts_with("DISPLAY=") && !variable.starts_with("WAYLAND_DISPLAY=") &&
-                !variable.starts_with("QT_QPA_PLATFORM=") && !variable.starts_with("SONVARA_AUDIO_SINK=")) {
-                environment.push_back(variable);
-            }
-        }
-        environment.push_back("SONVARA_AUDIO_SINK=" + sink);
-        std::vector<char*> envp;
-        for (auto& variable : environment) {
-            envp.push_back(variable.data());
-        }
-        envp.push_back(nullptr);
-        std::string program = SONVARA_PLAYER_PATH;
-        std::string argument = file;
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Program()
-    {
-        if (pid > 0 && !Exited()) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    std::optional<int> status;
-    bool Exited()
-    {
-        int raw = 0;
-        if (!status && waitpid(pid, &raw, WNOHANG) == pid) {
-            status = raw;
-        }
-        return status.has_value();
-    }
-    bool SaysOnStandardError(const std::string& text) const
-    {
-        std::ifstream errors(errorPath);
-        const std::string written{std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>()};
-        return written.find(text) != std::string::npos;
-    }
-};
+bool SaysOnStandardError(const ProgramProcess& program, const std::string& text)
+{
+    return program.ErrorText().find(text) != std::string::npos;
+}
 
 // How often the program's main thread has gone to sleep and woken again, as
 // its event loop does for its timer, its signals and its pipeline's messages.
@@ -347,7 +303,7 @@ std::uintmax_t BytesIn(const fs::path& path)
 struct ProgramFault {
     std::string sink;
     std::vector<std::string> environment;
-    std::function<bool(Program&, const fs::path& medium)> cameAndWent;
+    std::function<bool(ProgramProcess&, const fs::path& medium)> cameAndWent;
 };
 
 struct ProgramCase {
@@ -358,8 +314,8 @@ struct ProgramCase {
 // The failure line the player writes for an open that failed.
 ProgramFault OpenFailsSaying(std::string sink, std::string reason)
 {
-    return {std::move(sink), {}, [reason = std::move(reason)](Program& program, const fs::path& medium) {
-                return PollUntil([&] { return program.SaysOnStandardError(medium.string() + ": " + reason); },
+    return {std::move(sink), {}, [reason = std::move(reason)](ProgramProcess& program, const fs::path& medium) {
+                return PollUntil([&] { return SaysOnStandardError(program, medium.string() + ": " + reason); },
                                  kFaultDeadline);
             }};
 }
@@ -373,23 +329,25 @@ TEST_P(ProgramWithoutDisplay, KeepsRunningAndEndsOnSigterm)
     const fs::path capture = WorkDirectory() / (std::string(c.name) + ".capture");
     fs::remove(capture);
     const ProgramFault fault = c.fault(capture);
-    Program program(path.string(), fault.sink, fault.environment, WorkDirectory() / (std::string(c.name) + ".err"));
-    ASSERT_GT(program.pid, 0);
-    ASSERT_TRUE(fault.cameAndWent(program, path)) << "no sign of the fault; standard error in " << program.errorPath;
-    const std::optional<long> atTheFault = MainThreadWakeUps(program.pid);
+    const fs::path errors = WorkDirectory() / (std::string(c.name) + ".err");
+    ProgramProcess program(LaunchWithoutDisplay(path.string(), fault.sink, fault.environment, errors));
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(fault.cameAndWent(program, path)) << "no sign of the fault; standard error in " << errors;
+    const std::optional<long> atTheFault = MainThreadWakeUps(program.Pid());
     ASSERT_TRUE(atTheFault) << "no status of the program";
     PollUntil(
         [&] {
-            const std::optional<long> now = MainThreadWakeUps(program.pid);
-            return program.Exited() || (now && *now >= *atTheFault + kWakeUpsAfterTheFault);
+            const std::optional<long> now = MainThreadWakeUps(program.Pid());
+            return !program.IsRunning() || (now && *now >= *atTheFault + kWakeUpsAfterTheFault);
         },
         kFaultDeadline);
-    ASSERT_FALSE(program.Exited()) << "ended by itself";
+    ASSERT_TRUE(program.IsRunning()) << "ended by itself";
 
-    kill(program.pid, SIGTERM);
-    ASSERT_TRUE(PollUntil([&] { return program.Exited(); }, kExitDeadline)) << "did not end on SIGTERM";
-    EXPECT_TRUE(WIFEXITED(*program.status));
-    EXPECT_EQ(WEXITSTATUS(*program.status), 0);
+    program.Signal(SIGTERM);
+    const std::optional<int> status = program.WaitForExit(kExitDeadline);
+    ASSERT_TRUE(status) << "did not end on SIGTERM";
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,14 +356,16 @@ INSTANTIATE_TEST_SUITE_P(
         // GStreamer's own warning tells that the sink failed while the medium played.
         ProgramCase{"SoundDeviceFails",
                     [](const fs::path&) {
-                        return ProgramFault{
-                            "identity error-after=10 ! fakesink sync=true",
-                            {"GST_DEBUG=identity:2"},
-                            [](Program& program, const fs::path&) {
-                                return PollUntil(
-                                    [&] { return program.SaysOnStandardError("Failed after iterations as requested"); },
-                                    kFaultDeadline);
-                            }};
+                        return ProgramFault{"identity error-after=10 ! fakesink sync=true",
+                                            {"GST_DEBUG=identity:2"},
+                                            [](ProgramProcess& program, const fs::path&) {
+                                                return PollUntil(
+                                                    [&] {
+                                                        return SaysOnStandardError(
+                                                            program, "Failed after iterations as requested");
+                                                    },
+                                                    kFaultDeadline);
+                                            }};
                     }},
         ProgramCase{"NoSoundDevice",
                     [](const fs::path&) {
@@ -416,17 +376,19 @@ INSTANTIATE_TEST_SUITE_P(
                         return OpenFailsSaying("sonvara_no_such_element", "SONVARA_AUDIO_SINK is no usable sink");
                     }},
         // Deleted once its sound is being written; it plays on from the open file.
-        ProgramCase{
-            "FileDeletedWhilePlaying",
-            [](const fs::path& capture) {
-                return ProgramFault{
-                    "filesink sync=true location=" + capture.string(), {}, [capture](Program&, const fs::path& medium) {
-                        if (!PollUntil([&] { return BytesIn(capture) > 0; }, kFaultDeadline)) return false;
-                        const std::uintmax_t atDeletion = BytesIn(capture);
-                        fs::remove(medium);
-                        return PollUntil([&] { return BytesIn(capture) > atDeletion; }, kFaultDeadline);
-                    }};
-            }}),
+        ProgramCase{"FileDeletedWhilePlaying",
+                    [](const fs::path& capture) {
+                        return ProgramFault{"filesink sync=true location=" + capture.string(),
+                                            {},
+                                            [capture](ProgramProcess&, const fs::path& medium) {
+                                                if (!PollUntil([&] { return BytesIn(capture) > 0; }, kFaultDeadline))
+                                                    return false;
+                                                const std::uintmax_t atDeletion = BytesIn(capture);
+                                                fs::remove(medium);
+                                                return PollUntil([&] { return BytesIn(capture) > atDeletion; },
+                                                                 kFaultDeadline);
+                                            }};
+                    }}),
     [](const ::testing::TestParamInfo<ProgramCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

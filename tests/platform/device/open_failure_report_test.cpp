@@ -6,6 +6,7 @@
 
 #include "mci_calls.h"
 #include "poll_until.h"
+#include "program_process.h"
 #include "scoped_variable.h"
 #include "scratch_directory.h"
 #include "test_media.h"
@@ -14,26 +15,20 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -42,7 +37,6 @@ using sonvara::test_media::MediaKind;
 
 constexpr auto kLineDeadline = std::chrono::seconds(20);
 constexpr auto kExitDeadline = std::chrono::seconds(10);
-constexpr int kPollSliceMs = 50;
 constexpr const char* kSilentSink = "fakesink sync=false";
 
 // The suite's files, written once: clean media and what the cases damage.
@@ -106,15 +100,7 @@ std::vector<std::string> ReportLinesOf(const std::function<void()>& action)
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
 
-    std::vector<std::string> lines;
-    std::istringstream text(ReadAll(capturePath));
-    const std::string prefix = std::string(program_invocation_short_name) + ": ";
-    for (std::string line; std::getline(text, line);) {
-        if (line.rfind(prefix, 0) == 0) {
-            lines.push_back(line);
-        }
-    }
-    return lines;
+    return LinesStartingWith(ReadAll(capturePath), std::string(program_invocation_short_name) + ": ");
 }
 
 struct FailedOpen {
@@ -245,153 +231,6 @@ TEST_F(OpenFailureReport, EachFailedOpenHasItsLine)
                                                program + ": second.wav: no such file"}));
 }
 
-// The program on `file` without a display, its standard error on a pipe.
-class Program {
-public:
-    Program(const std::string& file, const std::vector<std::string>& extraEnvironment,
-            const std::vector<std::string>& launcher = {})
-    {
-        std::vector<std::string> given = extraEnvironment;
-        given.push_back("QT_QPA_PLATFORM=offscreen");
-        const auto isGiven = [&](const std::string& variable) {
-            for (const std::string& entry : given) {
-                if (variable.starts_with(entry.substr(0, entry.find('=') + 1))) {
-                    return true;
-                }
-            }
-            return false;
-        };
-        std::vector<std::string> environment = given;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string variable(*entry);
-            if (!variable.starts_with("DISPLAY=") && !variable.starts_with("WAYLAND_DISPLAY=") && !isGiven(variable)) {
-                environment.push_back(variable);
-            }
-        }
-        std::vector<char*> envp;
-        for (std::string& variable : environment) {
-            envp.push_back(variable.data());
-        }
-        envp.push_back(nullptr);
-
-        int pipeEnds[2];
-        if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-        std::vector<std::string> arguments = launcher;
-        arguments.push_back(SONVARA_PLAYER_PATH);
-        arguments.push_back(file);
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            m_pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        m_stderr = pipeEnds[0];
-    }
-    ~Program()
-    {
-        if (m_pid > 0 && !m_status) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_stderr >= 0) {
-            ::close(m_stderr);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Started() const { return m_pid > 0; }
-
-    // Reads standard error until a line starts with `prefix` or the deadline passes.
-    std::optional<std::string> LineStartingWith(const std::string& prefix)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kLineDeadline;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (auto line = TakeLine(prefix)) {
-                return line;
-            }
-            pollfd readable{m_stderr, POLLIN, 0};
-            if (::poll(&readable, 1, kPollSliceMs) > 0) {
-                char buffer[4096];
-                const ssize_t count = ::read(m_stderr, buffer, sizeof buffer);
-                if (count <= 0) {
-                    return TakeLine(prefix);
-                }
-                m_text.append(buffer, static_cast<std::size_t>(count));
-            }
-        }
-        return std::nullopt;
-    }
-
-    bool Exited()
-    {
-        int raw = 0;
-        if (!m_status && ::waitpid(m_pid, &raw, WNOHANG) == m_pid) {
-            m_status = raw;
-        }
-        return m_status.has_value();
-    }
-
-    // Ends the program as a terminal's user would; its exit status.
-    std::optional<int> Terminate()
-    {
-        if (Exited()) {
-            ReadToTheEnd();
-            return m_status;
-        }
-        ::kill(m_pid, SIGTERM);
-        if (!PollUntil([&] { return Exited(); }, kExitDeadline)) {
-            return std::nullopt;
-        }
-        ReadToTheEnd();
-        return m_status;
-    }
-
-    // Every line read so far that starts with `prefix`.
-    std::vector<std::string> LinesStartingWith(const std::string& prefix) const
-    {
-        std::vector<std::string> lines;
-        std::istringstream text(m_text);
-        for (std::string line; std::getline(text, line);) {
-            if (line.rfind(prefix, 0) == 0) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
-
-private:
-    void ReadToTheEnd()
-    {
-        char buffer[4096];
-        for (ssize_t count; (count = ::read(m_stderr, buffer, sizeof buffer)) > 0;) {
-            m_text.append(buffer, static_cast<std::size_t>(count));
-        }
-    }
-
-    std::optional<std::string> TakeLine(const std::string& prefix) const
-    {
-        for (const std::string& line : LinesStartingWith(prefix)) {
-            return line;
-        }
-        return std::nullopt;
-    }
-
-    pid_t m_pid = -1;
-    int m_stderr = -1;
-    std::string m_text;
-    std::optional<int> m_status;
-};
-
 struct ProgramCase {
     const char* name;
     MediaKind kind;
@@ -435,22 +274,38 @@ std::string LockedCopy(MediaKind kind)
 
 class ProgramOpenFailure : public ::testing::TestWithParam<ProgramCase> {};
 
+// The program on the case's file without a display, its standard error in a file of the case's.
+ProgramLaunch LaunchOf(const ProgramCase& c, const std::string& path)
+{
+    ProgramLaunch launch;
+    launch.program = SONVARA_PLAYER_PATH;
+    launch.arguments = {path};
+    launch.environment = c.environment;
+    launch.environment.push_back("QT_QPA_PLATFORM=offscreen");
+    launch.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    launch.errorPath = (Media().path() / (std::string(c.name) + ".err")).string();
+    fs::remove(launch.errorPath);
+    if (c.unreadable) launch.launcher = UnprivilegedLauncher();
+    return launch;
+}
+
 TEST_P(ProgramOpenFailure, WritesItsLineAndGoesOnRunning)
 {
     const ProgramCase& c = GetParam();
     const std::string path = c.unreadable ? LockedCopy(c.kind) : Media().Clean(c.kind);
-    Program program(path, c.environment, c.unreadable ? UnprivilegedLauncher() : std::vector<std::string>{});
+    ProgramProcess program(LaunchOf(c, path));
     ASSERT_TRUE(program.Started());
     const std::string prefix = "sonvara: ";
-    const std::optional<std::string> line = program.LineStartingWith(prefix);
-    ASSERT_TRUE(line.has_value()) << "no line on standard error";
-    EXPECT_EQ(*line, prefix + path + ": " + c.reason);
-    EXPECT_FALSE(program.Exited()) << "a failed open ended the program";
+    const auto lines = [&] { return LinesStartingWith(program.ErrorText(), prefix); };
+    ASSERT_TRUE(PollUntil([&] { return !lines().empty(); }, kLineDeadline)) << "no line on standard error";
+    EXPECT_EQ(lines().front(), prefix + path + ": " + c.reason);
+    EXPECT_TRUE(program.IsRunning()) << "a failed open ended the program";
 
-    const std::optional<int> status = program.Terminate();
+    program.Signal(SIGTERM);
+    const std::optional<int> status = program.WaitForExit(kExitDeadline);
     ASSERT_TRUE(status.has_value()) << "did not end on SIGTERM";
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-    EXPECT_EQ(program.LinesStartingWith(prefix).size(), 1U);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << DescribeWaitStatus(*status);
+    EXPECT_EQ(lines().size(), 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Opens, ProgramOpenFailure, ::testing::ValuesIn(kProgramCases),
