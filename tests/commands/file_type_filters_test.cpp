@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "commands/file_type_filters.h"
+#include "file_type_pairs.h"
 
 namespace {
+
+using namespace sonvara::test;
 
 constexpr std::size_t kFilterListLength = 146;
 
@@ -67,14 +70,8 @@ std::string TitleCaseName(const testing::TestParamInfo<TitleCase>& info)
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterListForTitleTest, testing::ValuesIn(kTitleCases), TitleCaseName);
 
-struct Pair {
-    std::string description;
-    std::string pattern;
-    bool operator==(const Pair&) const = default;
-};
-
 // Splits "description|pattern|...||" into its pairs; empty when the notation is broken.
-std::vector<Pair> PairsOf(const std::string& list)
+std::vector<FileTypePair> PairsOf(const std::string& list)
 {
     std::vector<std::string> items;
     std::string::size_type start = 0;
@@ -85,34 +82,25 @@ std::vector<Pair> PairsOf(const std::string& list)
     if (start != list.size() || items.empty() || !items.back().empty() || items.size() % 2 != 1) {
         return {};
     }
-    std::vector<Pair> pairs;
+    std::vector<FileTypePair> pairs;
     for (std::size_t i = 0; i + 1 < items.size(); i += 2) {
         pairs.push_back({items[i], items[i + 1]});
     }
     return pairs;
 }
 
-const Pair kMidi{"Midi Files (*.mid)", "*.mid"};
-const Pair kMpeg{"Mpeg Files (*.mpeg)", "*.mpeg"};
-const Pair kMpg{"Mpg Files (*.mpg)", "*.mpg"};
-const Pair kWave{"Wave Files (*.wav)", "*.wav"};
-const Pair kAvi{"Avi Files (*.avi)", "*.avi"};
-const Pair kAll{"All Files (*.*)", "*.*"};
-
 struct ListCase {
     const char* name;
     const char* list;
-    std::vector<Pair> expectedOrder;
+    std::vector<FileTypePair> expectedOrder;
 };
 
 TEST(FilterLists, HoldTheSixPairsInTheirOwnOrder)
 {
     const ListCase lists[] = {
-        {"MIDI first", kMidiFirstFilter, {kMidi, kMpeg, kMpg, kWave, kAvi, kAll}},
-        {"WAV first", kWaveFirstFilter, {kWave, kMpeg, kMpg, kMidi, kAvi, kAll}},
-        {"MPG first", kMpgFirstFilter, {kMpg, kMpeg, kAvi, kMidi, kWave, kAll}},
-        {"MPEG first", kMpegFirstFilter, {kMpeg, kMpg, kAvi, kMidi, kWave, kAll}},
-        {"AVI first", kAviFirstFilter, {kAvi, kMpg, kMpeg, kMidi, kWave, kAll}},
+        {"MIDI first", kMidiFirstFilter, kMidiFirstOrder}, {"WAV first", kWaveFirstFilter, kWaveFirstOrder},
+        {"MPG first", kMpgFirstFilter, kMpgFirstOrder},    {"MPEG first", kMpegFirstFilter, kMpegFirstOrder},
+        {"AVI first", kAviFirstFilter, kAviFirstOrder},
     };
     for (const ListCase& c : lists) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "file_type_pairs.h"
 #include "mci_recorder.h"
 #include "player_harness.h"
 #include "qt_widgets.h"
@@ -136,36 +137,25 @@ TEST_F(OpenCommandTest, ConfirmingTheLoadedFileOpensItAnewFromTheStart)
     });
 }
 
-// The file dialog's filters, whole: the list's description with the patterns
-// Qt applies after it ("*.*" as "*", so that names without an extension show).
-struct Filter {
-    const char* description;
-    const char* patterns;
-    std::string Whole() const { return std::string(description) + " (" + patterns + ")"; }
-};
-
-constexpr Filter kMidi{"Midi Files (*.mid)", "*.mid"};
-constexpr Filter kMpeg{"Mpeg Files (*.mpeg)", "*.mpeg"};
-constexpr Filter kMpg{"Mpg Files (*.mpg)", "*.mpg"};
-constexpr Filter kWave{"Wave Files (*.wav)", "*.wav"};
-constexpr Filter kAvi{"Avi Files (*.avi)", "*.avi"};
-constexpr Filter kAll{"All Files (*.*)", "*"};
+// A filter as the file dialog shows it, whole: the description with the
+// pattern Qt applies after it ("*.*" as "*", so that names without an extension show).
+std::string AsTheDialogShowsIt(const FileTypePair& pair)
+{
+    return pair.description + " (" + (pair.pattern == "*.*" ? std::string("*") : pair.pattern) + ")";
+}
 
 struct KindCase {
     const char* startName;
     MCIDEVICEID openDevice;
-    std::vector<Filter> filters;  // the first is the one selected
+    std::vector<FileTypePair> filters;  // the first is the one selected
 };
 
 TEST_F(OpenCommandTest, OpensWithTheFilterOfTheLoadedKind)
 {
     const KindCase cases[] = {
-        {"song.mid", kDevice, {kMidi, kMpeg, kMpg, kWave, kAvi, kAll}},
-        {"tone.wav", kDevice, {kWave, kMpeg, kMpg, kMidi, kAvi, kAll}},
-        {"clip.avi", kDevice, {kAvi, kMpg, kMpeg, kMidi, kWave, kAll}},
-        {"movie.mpeg", kDevice, {kMpeg, kMpg, kAvi, kMidi, kWave, kAll}},
-        {"movie.mpg", kDevice, {kMpg, kMpeg, kAvi, kMidi, kWave, kAll}},
-        {"clip.avi", 0, {kMidi, kMpeg, kMpg, kWave, kAvi, kAll}},
+        {"song.mid", kDevice, kMidiFirstOrder}, {"tone.wav", kDevice, kWaveFirstOrder},
+        {"clip.avi", kDevice, kAviFirstOrder},  {"movie.mpeg", kDevice, kMpegFirstOrder},
+        {"movie.mpg", kDevice, kMpgFirstOrder}, {"clip.avi", 0, kMidiFirstOrder},
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.startName << (c.openDevice == 0 ? " (not opened)" : ""));
@@ -189,8 +179,8 @@ TEST_F(OpenCommandTest, OpensWithTheFilterOfTheLoadedKind)
             shown.push_back(filter.toStdString());
         }
         std::vector<std::string> expected;
-        for (const Filter& filter : c.filters) {
-            expected.push_back(filter.Whole());
+        for (const FileTypePair& filter : c.filters) {
+            expected.push_back(AsTheDialogShowsIt(filter));
         }
         EXPECT_EQ(shown, expected);
     }
