@@ -5,6 +5,7 @@ window named by its title, every control with its name and role, the Cycle
 box's state, the slider's value and range, and the focus. Run inside a display and its D-Bus session:
 with_display.sh screen_reader_test.py <player> <work dir>"""
 
+import contextlib
 import math
 import os
 import struct
@@ -141,28 +142,34 @@ def write_clip(path):
                     "audio/x-raw,rate=44100,channels=1,format=S16LE", "!", "mux."], check=True)
 
 
-def start_player(program, media):
+@contextlib.contextmanager
+def player_on_the_bus(program, media, unseen):
+    """The player on `media` and its application on the accessibility bus,
+    None (with `unseen` as the failure) when it never arrives; ended afterwards."""
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", SONVARA_AUDIO_SINK="fakesink sync=true")
-    return subprocess.Popen([program, media], env=environment)
+    player = subprocess.Popen([program, media], env=environment)
+    try:
+        application = poll(lambda: application_of(player.pid))
+        yield player, application if check(application is not None, unseen) else None
+    finally:
+        player.terminate()
+        player.wait(timeout=DEADLINE_S)
 
 
 def read_video_window(program, work):
     clip = os.path.join(work, "clip.avi")
     write_clip(clip)
-    player = start_player(program, clip)
-    try:
-        application = poll(lambda: application_of(player.pid))
-        if check(application is not None, "the player of a video never reached the accessibility bus"):
-            video = poll(lambda: window_named(application, "clip.avi"))
-            if check(video is not None, "no window named clip.avi"):
-                check(video.getRole() == pyatspi.ROLE_FRAME,
-                      "the video's window is a %s, not a window" % video.getRoleName())
-            dialog = window_named(application, "Sonvara")
-            check(dialog is not None and dialog.getRole() == pyatspi.ROLE_DIALOG,
-                  "beside the video, the player is no dialog named Sonvara")
-    finally:
-        player.terminate()
-        player.wait(timeout=DEADLINE_S)
+    unseen = "the player of a video never reached the accessibility bus"
+    with player_on_the_bus(program, clip, unseen) as (_, application):
+        if application is None:
+            return
+        video = poll(lambda: window_named(application, "clip.avi"))
+        if check(video is not None, "no window named clip.avi"):
+            check(video.getRole() == pyatspi.ROLE_FRAME,
+                  "the video's window is a %s, not a window" % video.getRoleName())
+        dialog = window_named(application, "Sonvara")
+        check(dialog is not None and dialog.getRole() == pyatspi.ROLE_DIALOG,
+              "beside the video, the player is no dialog named Sonvara")
 
 
 def main():
@@ -170,19 +177,14 @@ def main():
     os.makedirs(work, exist_ok=True)
     tone = os.path.join(work, "tone.wav")
     write_tone(tone)
-    player = start_player(program, tone)
-    try:
-        application = poll(lambda: application_of(player.pid))
-        if check(application is not None, "the player never reached the accessibility bus"):
+    with player_on_the_bus(program, tone, "the player never reached the accessibility bus") as (player, application):
+        if application is not None:
             read_main_dialog(application, "tone.wav")
             window = poll(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(player.pid),
                                                   "--name", "^Sonvara$"], capture_output=True, text=True)
                           .stdout.split())
             if check(bool(window), "no X window titled Sonvara"):
                 read_about_box(application, window[0])
-    finally:
-        player.terminate()
-        player.wait(timeout=DEADLINE_S)
     read_video_window(program, work)
     if failures:
         sys.exit(1)
