@@ -525,6 +525,22 @@ std::string Describe(const Rect& rect)
            std::to_string(rect.y) + ")";
 }
 
+// A clip of a second at `width` x `height` with its sound: `videoEncoding`
+// ends in the muxer, which takes the sound through `audioEncoder`.
+::testing::AssertionResult WriteClip(const std::string& path, int width, int height, const std::string& videoEncoding,
+                                     const std::string& audioEncoder)
+{
+    const std::string make =
+        "gst-launch-1.0 -q videotestsrc num-buffers=20 ! video/x-raw,width=" + std::to_string(width) +
+        ",height=" + std::to_string(height) + ",framerate=20/1 ! videoconvert ! " + videoEncoding +
+        " name=mux ! filesink location=" + Quoted(path) +
+        " audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
+        "audio/x-raw,rate=44100,channels=1,format=S16LE ! audioconvert ! " +
+        audioEncoder + " ! mux.";
+    if (std::system(make.c_str()) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << make;
+}
+
 // A wide video on a display where it has no room beside the dialog (run on a
 // 1280 x 1024 screen): below it, the two frames apart, as the window manager
 // has drawn them.
@@ -533,15 +549,7 @@ using PlayerWideVideo = PlayerTest;
 TEST_F(PlayerWideVideo, StandsBelowTheDialogWithTheFramesApart)
 {
     const std::string media = PathOf("wide.mp4");
-    const std::string make =
-        "gst-launch-1.0 -q videotestsrc num-buffers=20 ! "
-        "video/x-raw,width=640,height=360,framerate=20/1 ! videoconvert ! x264enc ! "
-        "mp4mux name=mux ! filesink location='" +
-        media +
-        "' "
-        "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
-        "audio/x-raw,rate=44100,channels=1 ! audioconvert ! avenc_aac ! mux.";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_TRUE(WriteClip(media, 640, 360, "x264enc ! mp4mux", "avenc_aac"));
     auto& player = Start({media});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
@@ -566,15 +574,7 @@ TEST_F(PlayerWideVideo, StandsBelowTheDialogWithTheFramesApart)
 TEST_F(PlayerVideo, TooLargeToStandBesideItStaysBelowTheDialog)
 {
     const std::string media = PathOf("large.avi");
-    const std::string make =
-        "gst-launch-1.0 -q videotestsrc num-buffers=20 ! "
-        "video/x-raw,width=900,height=660,framerate=20/1 ! videoconvert ! jpegenc ! "
-        "avimux name=mux ! filesink location='" +
-        media +
-        "' "
-        "audiotestsrc num-buffers=10 samplesperbuffer=4410 ! "
-        "audio/x-raw,rate=44100,channels=1,format=S16LE ! mux.";
-    ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    ASSERT_TRUE(WriteClip(media, 900, 660, "jpegenc ! avimux", "identity"));
     auto& player = Start({media});
     const auto dialog = WaitForDialog();
     ASSERT_TRUE(dialog);
