@@ -277,6 +277,13 @@ protected:
         m_length = Length(m_id);
     }
 
+    // Under Wine, a case of a kind it does not play as Windows does has no
+    // contract to pass: it skips, and DeviceUnderWine checks Wine's answer.
+    void TearDown() override
+    {
+        if (WineLimitOf(GetParam()) && !IsSkipped()) ADD_FAILURE() << "reported a verdict on what Wine does not play";
+    }
+
     // Where a seek to the target leaves the device, and where it ends.
     DWORD Reached(DWORD target) const { return m_frameMs ? target - target % m_frameMs : target; }
     DWORD EndPosition() const { return m_frameMs ? m_length - m_frameMs : m_length; }
