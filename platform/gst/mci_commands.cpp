@@ -42,6 +42,8 @@ MCIERROR OpenElement(DWORD_PTR flags, MCI_OPEN_PARMSA* block)
     if (!(flags & MCI_OPEN_ELEMENT) || !block->lpstrElementName) return MCIERR_MISSING_PARAMETER;
     // Waits for the open begun at start-up, before this open notes anything.
     auto early = sonvara::gst::TakeEarlyOpen(block->lpstrElementName);
+    // The open of no file, as at a start without one, needs no GStreamer yet.
+    if (!*block->lpstrElementName) return MCIERR_FILE_NOT_FOUND;
     if (!sonvara::gst::StartGStreamer()) return MCIERR_CANNOT_LOAD_DRIVER;
     sonvara::gst::OpenReport report(block->lpstrElementName);
     // The early open of this path failed: trying again would cost as long once

@@ -12,6 +12,7 @@
 #include "framework.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -57,6 +58,21 @@ void DrainSignalPipe()
     }
 }
 
+// Started beside Qt with no file to open, GStreamer's start would only slow
+// the dialog's first showing (some 7 ms here); it starts once the dialog is
+// exposed, so that an open the user asks for later finds it started.
+class StartMediaOnFirstExpose final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            sonvara::platform::BeginOpeningEarly("");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -74,7 +90,10 @@ int main(int argc, char** argv)
     // does not change under the worker thread's feet.
     std::setlocale(LC_ALL, "");
     // GStreamer and the file's open run while Qt starts; the dialog's open takes the device.
-    sonvara::platform::BeginOpeningEarly(fileToOpen);
+    const bool haveFile = fileToOpen != nullptr && *fileToOpen != '\0';
+    if (haveFile) {
+        sonvara::platform::BeginOpeningEarly(fileToOpen);
+    }
     sonvara::qt::FontConfigurationLoad fontConfiguration;
     const bool haveSignalPipe = InstallShutdownSignals();
 
@@ -83,6 +102,10 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, argv);
     fontConfiguration.Wait();
     sonvara::qt::LoadDialogFont();
+    StartMediaOnFirstExpose mediaStart;
+    if (!haveFile) {
+        application.installEventFilter(&mediaStart);
+    }
 
     std::unique_ptr<QSocketNotifier> signalNotifier;
     if (haveSignalPipe) {

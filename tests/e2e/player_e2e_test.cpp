@@ -1144,5 +1144,20 @@ TEST_F(PlayerDrops, AFileDraggedFromAnotherProgramOpensAndAFolderIsRefused)
     CloseWithEscape(*dialog);
 }
 
+// Started without a file, the player starts GStreamer only once its dialog
+// shows; a file dropped then plays.
+TEST_F(PlayerDrops, AFileDroppedOnAPlayerStartedWithoutOnePlays)
+{
+    const std::string media = WriteMedia(MediaKind::Wav);
+    Start({});
+    const auto dialog = WaitForDialog();
+    ASSERT_TRUE(dialog);
+
+    EXPECT_EQ(Drag(media, *dialog), "copied");
+    EXPECT_TRUE(WaitForSound(kCompareWindowMs)) << "the dropped file does not play";
+    ExpectRunning();
+    CloseWithEscape(*dialog);
+}
+
 }  // namespace
 }  // namespace sonvara::e2e

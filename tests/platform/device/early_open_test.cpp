@@ -11,6 +11,7 @@
 #include "early_open_handover.h"
 #include "test_media.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -165,6 +166,14 @@ TEST(EarlyOpenOfNothing, NoFileNamedOpensNothingAndTheFirstOpenStillFails)
     EXPECT_FALSE(early.failed) << "an open of no file was tried";
     EXPECT_FALSE(early.reason) << *early.reason;
     EXPECT_EQ(Open(""), 0u);
+}
+
+// As at a start without a file: GStreamer is left to start later.
+TEST(OpenOfNothing, StartsNoGStreamer)
+{
+    if (gst_is_initialized()) GTEST_SKIP() << "GStreamer was started before this test";
+    EXPECT_EQ(Open(""), 0u);
+    EXPECT_FALSE(gst_is_initialized()) << "the open of no file started GStreamer";
 }
 
 }  // namespace
