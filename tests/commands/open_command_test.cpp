@@ -49,9 +49,7 @@ protected:
             QFile file(m_folder.filePath(QString::fromUtf8(name)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        Recorder().Reset();
-        Recorder().SetOpenDevice(kDevice);
-        Recorder().SetLength(kLengthMs);
+        Recorder().ResetWithMedium(kDevice, kLengthMs);
     }
 
     std::string PathOf(const char* name) const { return m_folder.filePath(QString::fromUtf8(name)).toStdString(); }

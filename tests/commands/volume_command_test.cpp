@@ -109,9 +109,7 @@ TEST(VolumeControlStart, NoProgramStartsNothing)
 // The player playing a medium of 83 s, 61 s in.
 void LoadPlayingMedium(MCIDEVICEID device)
 {
-    Recorder().Reset();
-    Recorder().SetOpenDevice(device);
-    Recorder().SetLength(83'000);
+    Recorder().ResetWithMedium(device, 83'000);
     Recorder().SetMode(MCI_MODE_PLAY);
     Recorder().SetPosition(61'000);
 }

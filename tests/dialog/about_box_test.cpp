@@ -44,9 +44,7 @@ class AboutBoxTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Recorder().Reset();
-        Recorder().SetOpenDevice(kDevice);
-        Recorder().SetLength(kLengthMs);
+        Recorder().ResetWithMedium(kDevice, kLengthMs);
         Recorder().SetMode(MCI_MODE_PLAY);
         Recorder().SetPosition(1000);
     }

@@ -78,12 +78,7 @@ protected:
 
 class ClosePathTest : public testing::TestWithParam<ClosePath> {
 protected:
-    void SetUp() override
-    {
-        Recorder().Reset();
-        Recorder().SetOpenDevice(kDevice);
-        Recorder().SetLength(kLengthMs);
-    }
+    void SetUp() override { Recorder().ResetWithMedium(kDevice, kLengthMs); }
 };
 
 TEST_P(ClosePathTest, ReleasesTheDeviceAndTheTimerBeforeTheDialogEnds)
@@ -137,9 +132,7 @@ protected:
 
 TEST(CloseRequest, ReleasesTwiceAndTheSecondReleaseDoesNothing)
 {
-    Recorder().Reset();
-    Recorder().SetOpenDevice(kDevice);
-    Recorder().SetLength(kLengthMs);
+    Recorder().ResetWithMedium(kDevice, kLengthMs);
     CancelWatchingPlayer player([](PlayerUnderTest& p) {
         SendMessageA(p.m_hWnd, WM_CLOSE, 0, 0);
         EXPECT_EQ(ClosesSent(), 1);
@@ -183,9 +176,7 @@ TEST(EnterOnAPushButton, PressesThatButtonAndTheDialogGoesOn)
     const ButtonPress presses[] = {{IDC_PLAY, Play(kDevice)}, {IDC_STOP, Stop(kDevice)}};
     for (const ButtonPress& press : presses) {
         SCOPED_TRACE(press.id);
-        Recorder().Reset();
-        Recorder().SetOpenDevice(kDevice);
-        Recorder().SetLength(kLengthMs);
+        Recorder().ResetWithMedium(kDevice, kLengthMs);
         RunPlayer(kStartFile, [&](PlayerUnderTest& player) {
             Recorder().ClearCommands();
             FocusAndPress(player, press.id, Qt::Key_Return);

@@ -35,12 +35,7 @@ constexpr char kStartFile[] = "/music/tone.wav";
 
 class OutsideInputs : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        Recorder().Reset();
-        Recorder().SetOpenDevice(kDevice);
-        Recorder().SetLength(kLengthMs);
-    }
+    void SetUp() override { Recorder().ResetWithMedium(kDevice, kLengthMs); }
 };
 
 TEST(MediaKeys, PressPlayOrStopAsTheMediumPlaysOrNot)

@@ -81,12 +81,7 @@ const SysCommandCase kSysCommands[] = {
 
 class SysCommandTest : public testing::TestWithParam<SysCommandCase> {
 protected:
-    void SetUp() override
-    {
-        Recorder().Reset();
-        Recorder().SetOpenDevice(kDevice);
-        Recorder().SetLength(1500);
-    }
+    void SetUp() override { Recorder().ResetWithMedium(kDevice, 1500); }
 };
 
 TEST_P(SysCommandTest, OpensTheAboutBoxOrHandsOnToTheDefault)

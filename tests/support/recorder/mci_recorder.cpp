@@ -161,6 +161,13 @@ MciRecorder& MciRecorder::Instance()
 
 void MciRecorder::Reset() { *this = MciRecorder(); }
 
+void MciRecorder::ResetWithMedium(MCIDEVICEID device, DWORD lengthMs)
+{
+    Reset();
+    SetOpenDevice(device);
+    SetLength(lengthMs);
+}
+
 void MciRecorder::QueuePositions(std::initializer_list<DWORD> positionsMs)
 {
     m_queuedPositionsMs.insert(m_queuedPositionsMs.end(), positionsMs);

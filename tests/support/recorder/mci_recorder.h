@@ -61,6 +61,8 @@ public:
     static MciRecorder& Instance();
 
     void Reset();
+    // Reset, then every open gives `device` for a medium of `lengthMs`.
+    void ResetWithMedium(MCIDEVICEID device, DWORD lengthMs);
 
     // Answers: an open gives `device` (0: the open fails) until changed.
     void SetOpenDevice(MCIDEVICEID device) { m_openDevice = device; }
