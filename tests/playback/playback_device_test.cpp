@@ -17,6 +17,7 @@
 
 #include "playback/media_commands.h"
 #include "player_harness.h"
+#include "temporary_directory.h"
 #include "test_media.h"
 
 namespace sonvara::test_media {
@@ -142,12 +143,6 @@ bool ShowsLength(const PlayerUnderTest& p)
 
 class PlaybackDevice : public ::testing::Test {
 protected:
-    static void TearDownTestSuite()
-    {
-        std::error_code ignored;
-        fs::remove_all(MediaDirectory(), ignored);
-    }
-
     // The medium of `kind`, written once per suite.
     static std::string Medium(MediaKind kind)
     {
@@ -155,7 +150,6 @@ protected:
         if (auto it = written.find(kind); it != written.end() && fs::exists(it->second)) {
             return it->second;
         }
-        fs::create_directories(MediaDirectory());
         const std::string path = (MediaDirectory() / std::string(test_media::MediaFileName(kind))).string();
         if (!test_media::WriteMedia(kind, path)) {
             ADD_FAILURE() << "could not write " << path;
@@ -180,10 +174,8 @@ private:
     // One directory per test process: ctest runs the cases side by side.
     static const fs::path& MediaDirectory()
     {
-        static const fs::path directory =
-            fs::temp_directory_path() /
-            ("sonvara-playback-" + std::to_string(std::chrono::system_clock::now().time_since_epoch().count()));
-        return directory;
+        static const test_support::TemporaryDirectory directory;
+        return directory.path();
     }
 };
 

@@ -6,6 +6,7 @@
 #include "poll_until.h"
 #include "scoped_variable.h"
 #include "sound_capture.h"
+#include "temporary_directory.h"
 #include "winapi.h"
 
 #include <gtest/gtest.h>
@@ -60,19 +61,9 @@ private:
 
 class MidiFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("sonvara-midi-" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+    std::string PathOf(const std::string& name) const { return (m_dir.path() / name).string(); }
 
-    fs::path m_dir;
+    TemporaryDirectory m_dir;
 };
 
 class MidiSeekSound : public MidiFiles {

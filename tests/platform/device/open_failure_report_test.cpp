@@ -9,6 +9,7 @@
 #include "program_process.h"
 #include "scoped_variable.h"
 #include "scratch_directory.h"
+#include "temporary_directory.h"
 #include "test_media.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -43,27 +43,18 @@ constexpr const char* kSilentSink = "fakesink sync=false";
 class MediaDirectory {
 public:
     MediaDirectory()
-        : m_path(fs::temp_directory_path() / ("sonvara-open-report-" + std::to_string(std::random_device{}())))
     {
-        fs::create_directories(m_path);
         for (const MediaKind kind :
              {MediaKind::Wav, MediaKind::Midi, MediaKind::Ogg, MediaKind::Avi, MediaKind::Mpeg}) {
-            sonvara::test_media::WriteMedia(kind, (m_path / sonvara::test_media::MediaFileName(kind)).string());
+            sonvara::test_media::WriteMedia(kind, Clean(kind));
         }
     }
-    ~MediaDirectory()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    MediaDirectory(const MediaDirectory&) = delete;
-    MediaDirectory& operator=(const MediaDirectory&) = delete;
 
-    const fs::path& path() const { return m_path; }
-    std::string Clean(MediaKind kind) const { return (m_path / sonvara::test_media::MediaFileName(kind)).string(); }
+    const fs::path& path() const { return m_directory.path(); }
+    std::string Clean(MediaKind kind) const { return (path() / sonvara::test_media::MediaFileName(kind)).string(); }
 
 private:
-    fs::path m_path;
+    sonvara::test_support::TemporaryDirectory m_directory;
 };
 
 const MediaDirectory& Media()

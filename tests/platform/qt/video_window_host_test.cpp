@@ -5,6 +5,7 @@
 #include "video_window_host.h"
 #include "player_harness.h"
 #include "pump_until.h"
+#include "temporary_directory.h"
 #include "test_media.h"
 #include "video_host.h"
 
@@ -74,9 +75,9 @@ TEST_F(HostedVideo, IsMadeWithoutRunningQueuedEventsAndComesBackAfterAClose)
 
 TEST_F(HostedVideo, ACloseQueuedDuringAVideoOpenRunsAfterItAndClosesTheDevice)
 {
-    const fs::path dir = fs::temp_directory_path() / ("sonvara-video-host-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string clip = (dir / sonvara::test_media::MediaFileName(sonvara::test_media::MediaKind::Avi)).string();
+    const sonvara::test_support::TemporaryDirectory dir;
+    const std::string clip =
+        (dir.path() / sonvara::test_media::MediaFileName(sonvara::test_media::MediaKind::Avi)).string();
     ASSERT_TRUE(sonvara::test_media::WriteMedia(sonvara::test_media::MediaKind::Avi, clip));
 
     MCIDEVICEID opened = 0;
@@ -102,7 +103,6 @@ TEST_F(HostedVideo, ACloseQueuedDuringAVideoOpenRunsAfterItAndClosesTheDevice)
     EXPECT_EQ(mciSendCommandA(opened, MCI_STATUS, MCI_STATUS_ITEM, reinterpret_cast<DWORD_PTR>(&status)),
               static_cast<MCIERROR>(MCIERR_INVALID_DEVICE_ID))
         << "the device opened while the Close waited stayed open";
-    fs::remove_all(dir);
 }
 
 }  // namespace
