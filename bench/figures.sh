@@ -8,7 +8,8 @@
 # mpv is compared too where it is installed (it is not among the project's
 # dependencies: apt-get install --no-install-recommends mpv).
 # Usage: bench/figures.sh [build directory, default build-bench] [rounds, default 15]
-# SONVARA_BENCH_EARLIER=<an earlier build of the player> runs it in the same rounds.
+# SONVARA_BENCH_EARLIER=<earlier builds of the player, separated by spaces> runs them in the same rounds;
+# SONVARA_BENCH_FILES=<files, separated by spaces> adds them to the start-up and memory runs.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -44,7 +45,7 @@ printf '%s build, %s; %s\n' "$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/C
 # In a D-Bus session, as on a desktop: without one each start of the player
 # would first ask dbus-launch for a bus, some 30 ms here.
 dbus-run-session -- "$build/bench/sonvara_startup_bench" "$build/sonvara" "$media" "$rounds" \
-  ${SONVARA_BENCH_EARLIER:+"$SONVARA_BENCH_EARLIER"}
+  ${SONVARA_BENCH_EARLIER:-}
 echo
 "$build/bench/sonvara_sink_latency_bench" "$media" "$rounds"
 echo

@@ -6,8 +6,10 @@
 // player's. Then, playing into the sound server as users hear it, the private
 // dirty memory and the CPU time a second of playing takes. Run by hand; it
 // prints medians and judges nothing.
-// Usage: sonvara_startup_bench <player> <media directory> [rounds] [earlier build of the player]
-// An earlier build given runs in the same rounds, so that both meet the same load.
+// Usage: sonvara_startup_bench <player> <media directory> [rounds] [earlier builds of the player...]
+// Earlier builds given run in the same rounds, so that all meet the same load.
+// SONVARA_BENCH_FILES adds files of one's own (paths separated by spaces), each
+// a row named by its file name.
 #include "bench_media.h"
 #include "bench_stats.h"
 
@@ -22,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,7 @@ constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 // For a quicker look at one figure: only these kinds, and only the start-up runs.
 constexpr const char* kKindsVariable = "SONVARA_BENCH_KINDS";
 constexpr const char* kStartOnlyVariable = "SONVARA_BENCH_START_ONLY";
+constexpr const char* kFilesVariable = "SONVARA_BENCH_FILES";
 constexpr const char* kBareDialogName = "sonvara_bare_dialog";
 constexpr const char* kDialogTitle = "Sonvara";
 constexpr int kCaptureFd = 3;
@@ -417,6 +422,15 @@ bool KindChosen(const std::string& name)
     return list.find("," + name + ",") != std::string::npos;
 }
 
+// The words of a list separated by spaces; none for no list.
+std::vector<std::string> ListedFiles(const char* list)
+{
+    std::vector<std::string> words;
+    std::istringstream stream(list ? list : "");
+    for (std::string word; stream >> word;) words.push_back(word);
+    return words;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -455,7 +469,9 @@ int main(int argc, char** argv)
     std::vector<Program> programs{{"sonvara", PlayerArguments, player, true}};
     if (const std::string bare = BareDialogPath(); !bare.empty())
         programs.push_back({"bare Qt", PlayerArguments, bare, true, true});
-    if (argc > 4) programs.push_back({"earlier", PlayerArguments, std::filesystem::absolute(argv[4]).string(), true});
+    for (int earlier = 4; earlier < argc; ++earlier)
+        programs.push_back({earlier == 4 ? "earlier" : "earlier" + std::to_string(earlier - 3), PlayerArguments,
+                            std::filesystem::absolute(argv[earlier]).string(), true});
     if (const std::string gstPlay = FindProgram("gst-play-1.0"); !gstPlay.empty())
         programs.push_back({"gst-play", GstPlayArguments, gstPlay, false});
     if (const std::string mpv = FindProgram("mpv"); !mpv.empty()) programs.push_back({"mpv", MpvArguments, mpv, false});
@@ -465,6 +481,8 @@ int main(int argc, char** argv)
     for (const MediaKind kind : BenchKinds())
         if (const std::string name(sonvara::test_media::KindName(kind)); KindChosen(name))
             files.emplace_back(name, (std::filesystem::path(media) / BenchFileName(kind)).string());
+    for (const std::string& file : ListedFiles(std::getenv(kFilesVariable)))
+        files.emplace_back(std::filesystem::path(file).stem().string(), file);
     const bool startOnly = std::getenv(kStartOnlyVariable) != nullptr;
 
     PrintLoad("at start");
@@ -491,8 +509,11 @@ int main(int argc, char** argv)
     std::printf("Private dirty memory and CPU: after %.1f s of playing into the sound server, over %.1f s.\n",
                 std::chrono::duration<double>(kPlayingWarmUp).count(),
                 std::chrono::duration<double>(kPlayingWindow).count());
-    std::printf("%-5s %-9s %7s %9s %9s %8s %8s %9s %8s %9s %9s %8s %7s %8s\n", "kind", "program", "runs", "audio ms",
-                "audio p90", "x gst", "map ms", "peak MB", "x gst", "close ms", "dirty MB", "x gst", "CPU %", "x gst");
+    int kindWidth = 5;
+    for (const auto& file : files) kindWidth = std::max(kindWidth, static_cast<int>(file.first.size()));
+    std::printf("%-*s %-9s %7s %9s %9s %8s %8s %9s %8s %9s %9s %8s %7s %8s\n", kindWidth, "kind", "program", "runs",
+                "audio ms", "audio p90", "x gst", "map ms", "peak MB", "x gst", "close ms", "dirty MB", "x gst",
+                "CPU %", "x gst");
     for (const auto& [kind, file] : files) {
         const Samples* reference = samples.count({kind, "gst-play"}) ? &samples[{kind, "gst-play"}] : nullptr;
         for (const Program& program : programs) {
@@ -503,7 +524,7 @@ int main(int argc, char** argv)
             const auto peak = Median(s.peak);
             const auto dirty = Median(s.dirty);
             const auto cpu = Median(s.cpu);
-            std::printf("%-5s %-9s %3zu/%-3d %9s %9s %8s %8s %9s %8s %9s %9s %8s %7s %8s\n", kind.c_str(),
+            std::printf("%-*s %-9s %3zu/%-3d %9s %9s %8s %8s %9s %8s %9s %9s %8s %7s %8s\n", kindWidth, kind.c_str(),
                         program.label.c_str(), s.audio.size(), s.runs, Format(audio).c_str(),
                         Format(Percentile(s.audio, 0.9)).c_str(),
                         FormatRatio(audio, reference ? Median(reference->audio) : std::nullopt).c_str(),
