@@ -6,6 +6,7 @@
 #include "sinks.h"
 #include "wave_repair.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -55,18 +56,24 @@ void OnDecoderSetup(GstElement*, GstElement* element, gpointer caps)
 // playbin's own choice of factories first builds, for every pipeline, a
 // table of each decoder against each sink (20 ms of a 70 ms first sound
 // here), only to prefer decoders whose output suits sinks of other memory
-// than ours. Held back, it leaves uridecodebin's own choice, by rank as in
-// decodebin, which takes 3 ms. playbin connects it once decodebin is made.
+// than ours; its check of each decoder chosen reads that table. Both held
+// back, uridecodebin's own choice applies, by rank as in decodebin, which
+// takes 3 ms. playbin connects them once decodebin is made.
+constexpr std::array kPlaybinChoiceSignals{"autoplug-factories", "autoplug-select"};
+
 void UseSourceBinFactoryChoice(GstElement*, GstElement* element, gpointer)
 {
     if (!IsMadeBy(element, "decodebin")) return;
     GstObject* sourceBin = gst_object_get_parent(GST_OBJECT(element));
     if (!sourceBin) return;
     if (IsMadeBy(GST_ELEMENT(sourceBin), "uridecodebin")) {
-        const guint signal = g_signal_lookup("autoplug-factories", G_OBJECT_TYPE(sourceBin));
-        const auto unblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
-        while (const gulong handler = g_signal_handler_find(sourceBin, unblocked, signal, 0, nullptr, nullptr, nullptr))
-            g_signal_handler_block(sourceBin, handler);
+        for (const char* name : kPlaybinChoiceSignals) {
+            const guint signal = g_signal_lookup(name, G_OBJECT_TYPE(sourceBin));
+            const auto unblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+            while (const gulong handler =
+                       g_signal_handler_find(sourceBin, unblocked, signal, 0, nullptr, nullptr, nullptr))
+                g_signal_handler_block(sourceBin, handler);
+        }
     }
     gst_object_unref(sourceBin);
 }

@@ -1,12 +1,17 @@
 // A WAV (one that wavparse reads, and ones the device repairs for it) and an
 // MP3 play without FFmpeg: their open maps no libav library into the process.
 // Each case runs in a process of its own, since a library once mapped stays.
+// The choice of decoders for every kind is made without a warning of GLib's.
 #include "case_name.h"
 #include "mci_calls.h"
+#include "test_media.h"
 #include "winapi.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,5 +62,54 @@ TEST_P(DecoderChoice, OpenAndPlayMapNoFFmpegLibrary)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DecoderChoice, testing::Values("tone.wav", "u8-odd.wav", "rifx.wav", "tone.mp3"),
                          [](const auto& param) { return sonvara::test::CamelCaseName(param.param); });
+
+// GLib's criticals and warnings, from any thread, such as a failed check
+// of an argument inside GStreamer's elements.
+class GLibWarnings {
+public:
+    GLibWarnings()
+    {
+        for (const char* domain : kDomains)
+            m_handlers.push_back(g_log_set_handler(
+                domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), Count, this));
+    }
+    ~GLibWarnings()
+    {
+        for (std::size_t i = 0; i < m_handlers.size(); ++i) g_log_remove_handler(kDomains[i], m_handlers[i]);
+    }
+    GLibWarnings(const GLibWarnings&) = delete;
+    GLibWarnings& operator=(const GLibWarnings&) = delete;
+
+    int Seen() const { return m_count; }
+
+private:
+    static void Count(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        std::fprintf(stderr, "%s\n", message);
+        ++static_cast<GLibWarnings*>(self)->m_count;
+    }
+
+    static constexpr const char* kDomains[] = {"GLib", "GLib-GObject"};
+    std::vector<guint> m_handlers;
+    std::atomic<int> m_count = 0;
+};
+
+class DecoderChoiceOfEveryKind : public testing::TestWithParam<sonvara::test_media::MediaKind> {};
+
+TEST_P(DecoderChoiceOfEveryKind, OpenPlayAndCloseWarnOfNothing)
+{
+    const GLibWarnings warnings;
+    const std::string path = MediaFile(std::string(sonvara::test_media::MediaFileName(GetParam())));
+    const MCIDEVICEID device = Open(path);
+    ASSERT_NE(device, 0u) << path;
+    EXPECT_EQ(Play(device), 0u);
+    Close(device);
+    EXPECT_EQ(warnings.Seen(), 0) << path << ": GLib warned (the messages are above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DecoderChoiceOfEveryKind,
+                         testing::ValuesIn(sonvara::test_media::AllMediaKinds().begin(),
+                                           sonvara::test_media::AllMediaKinds().end()),
+                         [](const auto& param) { return std::string(sonvara::test_media::KindName(param.param)); });
 
 }  // namespace
