@@ -66,7 +66,7 @@ seed fuzz_midi_song smpte_25 'MThd\0\0\0\6\0\0\0\1\xe7\x28MTrk\0\0\0\x14\0\xff\x
 seed fuzz_midi_song smpte_2997 'MThd\0\0\0\6\0\0\0\1\xe3\x01MTrk\0\0\0\x0c\0\x90\x3c\x64\x64\x80\x3c\x40\0\xff\x2f\0'
 seed fuzz_midi_song riff 'RIFF\x30\0\0\0RMIDdata\x24\0\0\0MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0e\0\xc0\x49\0\x90\x3c\x64\x60\x3c\0\0\xff\x2f\0'
 
-# A soundfont's preset list (every program chosen first): presets "B" (program
+# A soundfont's preset list (every program and key chosen first): presets "B" (program
 # 5) and "A" (program 0) of one zone each, on instruments 0 and 1 of one zone
 # each, on samples 0 and 1.
 zeros() { head -c "$1" /dev/zero; }
@@ -74,7 +74,7 @@ preset() { printf '%s' "$1"; zeros 19; printf "\\x$2\\0\\0\\0\\x$3\\0"; zeros 12
 instrument() { printf '%s' "$1"; zeros 19; printf "\\x$2\\0"; }
 mkdir -p "$seeds/fuzz_sound_font"
 {
-  zeros 32 | tr '\0' '\377'
+  zeros 64 | tr '\0' '\377'
   printf 'phdr\x72\0\0\0'; preset B 05 00; preset A 00 01; preset E 00 02
   printf 'pbag\x0c\0\0\0\0\0\0\0\1\0\0\0\2\0\0\0pmod\x0a\0\0\0'; zeros 10
   printf 'pgen\x0c\0\0\0\x29\0\0\0\x29\0\1\0\0\0\0\0'

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@ namespace sonvara::gst {
 namespace {
 
 constexpr std::uint8_t kProgramChangeStatus = 0xC0;
+constexpr std::uint8_t kNoteOnStatus = 0x90;
 constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kListTypeBytes = 4;
 constexpr std::size_t kRiffHeadBytes = kChunkHeaderBytes + kListTypeBytes;  // "RIFF", size, "sfbk"
@@ -27,6 +29,7 @@ constexpr std::uint32_t kLargestPresetListBytes = 4 * 1024 * 1024;
 // The generators that link a zone to the level below it.
 constexpr std::uint16_t kInstrumentGenerator = 41;
 constexpr std::uint16_t kSampleGenerator = 53;
+constexpr std::uint16_t kKeyRangeGenerator = 43;
 
 constexpr std::size_t kPresetHeaderBytes = 38;
 constexpr std::size_t kPresetNumberAt = 20;
@@ -137,25 +140,63 @@ std::optional<PresetList> ReadPresetList(MidiBytes body)
                       *found[8]};
 }
 
-// The amounts of the `link` generators in the zones of header `index`, each
-// below `limit`: nothing when a zone or an amount lies outside its chunk.
-std::optional<std::vector<std::uint16_t>> LinksOf(const Level& level, std::size_t index, std::uint16_t link,
-                                                  std::size_t limit)
+// One zone of a header: its bag, the amounts of its `link` generators (none
+// for a global zone) and the keys its key range holds.
+struct Zone {
+    std::size_t bag = 0;
+    std::vector<std::uint16_t> links;
+    std::bitset<kMidiKeys> keys = std::bitset<kMidiKeys>().set();
+};
+
+// A key range as its generator's amount gives it, low key first; one that runs
+// backwards holds every key, so that its zone is never the one left out.
+std::bitset<kMidiKeys> KeysInRange(std::uint16_t amount)
+{
+    const std::size_t lowest = amount & 0xFF;
+    const std::size_t highest = std::min<std::size_t>(amount >> 8, kMidiKeys - 1);
+    std::bitset<kMidiKeys> keys;
+    if (lowest > highest) return keys.set();
+    for (std::size_t key = lowest; key <= highest; ++key) keys.set(key);
+    return keys;
+}
+
+// The zones of header `index`, each link below `limit`: nothing when a zone or
+// an amount lies outside its chunk.
+std::optional<std::vector<Zone>> ZonesOf(const Level& level, std::size_t index, std::uint16_t link, std::size_t limit)
 {
     const auto bags = SpanOf(level.headers, index, level.bagAt, level.bags);
     if (!bags) return std::nullopt;
-    std::vector<std::uint16_t> links;
+    std::vector<Zone> zones;
     for (std::size_t bag = bags->first; bag < bags->end; ++bag) {
         const auto generators = SpanOf(level.bags, bag, 0, level.generators);
         if (!generators || !SpanOf(level.bags, bag, 2, level.modulators)) return std::nullopt;
+        Zone zone;
+        zone.bag = bag;
         for (std::size_t g = generators->first; g < generators->end; ++g) {
-            if (level.generators.Field(g, 0) != link) continue;
+            const std::uint16_t type = level.generators.Field(g, 0);
             const std::uint16_t amount = level.generators.Field(g, 2);
+            if (type == kKeyRangeGenerator) zone.keys = KeysInRange(amount);
+            if (type != link) continue;
             if (amount >= limit) return std::nullopt;
-            links.push_back(amount);
+            zone.links.push_back(amount);
         }
+        zones.push_back(std::move(zone));
     }
-    return links;
+    return zones;
+}
+
+// The bags of the zones that sound one of `keys`. fluidsynth takes a first
+// zone without a link for the global zone and leaves out any later one, so the
+// first stays and the later go: a later one kept would become the global zone
+// once the zones before it were left out.
+std::vector<std::size_t> ZonesOfKeys(const std::vector<Zone>& zones, const std::bitset<kMidiKeys>& keys)
+{
+    std::vector<std::size_t> kept;
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        const bool global = zones[i].links.empty();
+        if (global ? i == 0 : (zones[i].keys & keys).any()) kept.push_back(zones[i].bag);
+    }
+    return kept;
 }
 
 struct LevelChunks {
@@ -172,10 +213,16 @@ void AppendBag(std::vector<std::uint8_t>& bags, std::size_t generators, std::siz
     PutLittleEndian16(bags, at + 2, static_cast<std::uint16_t>(modulators));
 }
 
-// The headers `kept` of `level` (checked by LinksOf) with their zones, in
-// order, and the terminal records; each `link` generator's amount goes
+// A header of a level kept, with the bags of the zones it keeps.
+struct KeptHeader {
+    std::size_t index = 0;
+    std::vector<std::size_t> bags;
+};
+
+// The headers `kept` of `level` (checked by ZonesOf) with the zones they keep,
+// in order, and the terminal records; each `link` generator's amount goes
 // through `relink`.
-LevelChunks CopyLevel(const Level& level, const std::vector<std::size_t>& kept, std::uint16_t link,
+LevelChunks CopyLevel(const Level& level, const std::vector<KeptHeader>& kept, std::uint16_t link,
                       const std::map<std::uint16_t, std::uint16_t>& relink)
 {
     LevelChunks out;
@@ -184,10 +231,9 @@ LevelChunks CopyLevel(const Level& level, const std::vector<std::size_t>& kept, 
         Append(out.headers, level.headers.At(index));
         PutLittleEndian16(out.headers, at + level.bagAt, static_cast<std::uint16_t>(out.bags.size() / kBagBytes));
     };
-    for (const std::size_t index : kept) {
-        appendHeader(index);
-        const Span bags{level.headers.Field(index, level.bagAt), level.headers.Field(index + 1, level.bagAt)};
-        for (std::size_t bag = bags.first; bag < bags.end; ++bag) {
+    for (const KeptHeader& header : kept) {
+        appendHeader(header.index);
+        for (const std::size_t bag : header.bags) {
             AppendBag(out.bags, out.generators.size() / kGeneratorBytes, out.modulators.size() / kModulatorBytes);
             for (std::size_t g = level.bags.Field(bag, 0); g < level.bags.Field(bag + 1, 0); ++g) {
                 const std::size_t at = out.generators.size();
@@ -397,6 +443,8 @@ MidiPrograms ProgramsOfTune(const MidiFileLayout& layout)
 {
     std::bitset<kMidiPrograms> melodicChannels;
     std::bitset<kMidiPrograms> drumChannel;
+    std::bitset<kMidiKeys> keys;
+    std::bitset<kMidiKeys> drumKeys;
     bool drumsPlayed = false;
     bool anySysEx = false;
     for (const MidiBytes track : layout.tracks) {
@@ -405,6 +453,10 @@ MidiPrograms ProgramsOfTune(const MidiFileLayout& layout)
             if (event.status >= kMidiSysExStatus) return;
             const bool onDrumChannel = (event.status & 0x0F) == kMidiDrumChannel;
             drumsPlayed = drumsPlayed || onDrumChannel;
+            if ((event.status & 0xF0) == kNoteOnStatus && !event.data.empty()) {
+                keys.set(event.data[0] & 0x7F);
+                if (onDrumChannel) drumKeys.set(event.data[0] & 0x7F);
+            }
             if ((event.status & 0xF0) != kProgramChangeStatus || event.data.empty()) return;
             (onDrumChannel ? drumChannel : melodicChannels).set(event.data[0] & 0x7F);
         });
@@ -414,6 +466,8 @@ MidiPrograms ProgramsOfTune(const MidiFileLayout& layout)
     programs.melodic.set(0);
     if (anySysEx) programs.drumKits = programs.melodic;
     else if (drumsPlayed) programs.drumKits = drumChannel.set(0);
+    programs.melodicKeys = keys;
+    programs.drumKitKeys = anySysEx ? keys : drumKeys;
     return programs;
 }
 
@@ -424,22 +478,26 @@ std::optional<std::vector<std::uint8_t>> NarrowPresetData(MidiBytes presetData, 
     const Level& presets = list->presets;
     const Level& instruments = list->instruments;
     const std::size_t instrumentCount = instruments.headers.Count() - 1;
-    std::vector<std::size_t> keptPresets;
-    std::map<std::uint16_t, std::uint16_t> newInstrument;  // by the original index
+    std::vector<KeptHeader> keptPresets;
+    std::map<std::uint16_t, std::bitset<kMidiKeys>> instrumentKeys;  // by the original index
     for (std::size_t preset = 0; preset + 1 < presets.headers.Count(); ++preset) {
-        if (!programs.Selects(presets.headers.Field(preset, kPresetBankAt),
-                              presets.headers.Field(preset, kPresetNumberAt)))
-            continue;
-        const auto used = LinksOf(presets, preset, kInstrumentGenerator, instrumentCount);
-        if (!used) return std::nullopt;
-        keptPresets.push_back(preset);
-        for (const std::uint16_t instrument : *used) newInstrument.emplace(instrument, 0);
+        const std::uint16_t bank = presets.headers.Field(preset, kPresetBankAt);
+        if (!programs.Selects(bank, presets.headers.Field(preset, kPresetNumberAt))) continue;
+        const auto zones = ZonesOf(presets, preset, kInstrumentGenerator, instrumentCount);
+        if (!zones) return std::nullopt;
+        const auto& keys = bank == kDrumKitBank ? programs.drumKitKeys : programs.melodicKeys;
+        keptPresets.push_back({preset, ZonesOfKeys(*zones, keys)});
+        for (const Zone& zone : *zones)
+            for (const std::uint16_t instrument : zone.links) instrumentKeys[instrument] |= zone.keys & keys;
     }
-    std::vector<std::size_t> keptInstruments;
-    for (auto& [instrument, index] : newInstrument) {
-        if (!LinksOf(instruments, instrument, kSampleGenerator, list->samples.Count() - 1)) return std::nullopt;
-        index = static_cast<std::uint16_t>(keptInstruments.size());
-        keptInstruments.push_back(instrument);
+    std::vector<KeptHeader> keptInstruments;
+    std::map<std::uint16_t, std::uint16_t> newInstrument;  // by the original index
+    for (const auto& [instrument, keys] : instrumentKeys) {
+        if (keys.none()) continue;
+        const auto zones = ZonesOf(instruments, instrument, kSampleGenerator, list->samples.Count() - 1);
+        if (!zones) return std::nullopt;
+        newInstrument.emplace(instrument, static_cast<std::uint16_t>(keptInstruments.size()));
+        keptInstruments.push_back({instrument, ZonesOfKeys(*zones, keys)});
     }
     const LevelChunks presetChunks = CopyLevel(presets, keptPresets, kInstrumentGenerator, newInstrument);
     const LevelChunks instrumentChunks = CopyLevel(instruments, keptInstruments, kSampleGenerator, {});

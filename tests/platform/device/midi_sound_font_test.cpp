@@ -18,6 +18,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -204,6 +205,9 @@ TEST(MidiSoundFont, KeepsThePresetsOfTheTunesProgramsAndNoOther)
     EXPECT_EQ(programs.melodic, MidiPrograms().melodic.set(0).set(25).set(48))
         << "the drum channel's programs are kept in melodic banks too";
     EXPECT_EQ(programs.drumKits, MidiPrograms().drumKits.set(0).set(25));
+    EXPECT_EQ(programs.melodicKeys, std::bitset<kMidiKeys>().set(38).set(60))
+        << "a drum channel's keys are kept in melodic banks too";
+    EXPECT_EQ(programs.drumKitKeys, std::bitset<kMidiKeys>().set(38));
 
     const auto [whole, narrowed] = PresetsFor(tune);
     std::set<std::pair<int, int>> expected;
@@ -245,6 +249,8 @@ TEST(MidiSoundFont, SoundsAsTheWholeSoundFontDoes)
         {"a drum kit", MidiFileOf(Joined({{{0, {0xC9, 25}}}, Notes(9, 38)}))},
         {"drums of the first kit", MidiFileOf(Notes(9, 36))},
         {"drums on a channel SysEx makes a drum part", MidiFileOf(Joined({{{0, kChannelOneDrums}}, Notes(0, 38)}))},
+        {"the lowest and highest keys of a kit and a piano",
+         MidiFileOf(Joined({Notes(9, 35), Notes(9, 81), Notes(0, 21), Notes(0, 108)}))},
     };
     for (const auto& c : cases) ExpectSoundsAsWhole(c.tune, c.name);
 }
@@ -336,6 +342,36 @@ Bytes ChunkOf(const Bytes& body, const char* id)
         at += 8 + length;
     }
     return {};
+}
+
+// The body of the "pdta" list of the soundfont every MIDI file plays with.
+Bytes SoundFontPresetData()
+{
+    const Bytes file = ReadFile(kSoundFontPath);
+    const std::string_view tag("pdta");
+    const auto found = std::search(file.begin(), file.end(), tag.begin(), tag.end());
+    if (found == file.end() || found - file.begin() < 8) return {};
+    const auto at = static_cast<std::size_t>(found - file.begin()) - 8;
+    const std::size_t length = file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | file[at + 7] << 24;
+    if (length < 4 || at + 8 + length > file.size()) return {};
+    return Bytes(file.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                 file.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+}
+
+TEST(MidiSoundFont, KeepsTheZonesOfTheKeysATunePlays)
+{
+    const Bytes list = SoundFontPresetData();
+    ASSERT_FALSE(list.empty());
+    MidiPrograms programs{std::bitset<kMidiPrograms>().set(0), std::bitset<kMidiPrograms>().set(0)};
+    const auto everyKey = NarrowPresetData(list, programs);
+    programs.melodicKeys = std::bitset<kMidiKeys>().set(60);
+    programs.drumKitKeys = std::bitset<kMidiKeys>().set(36).set(38);
+    const auto someKeys = NarrowPresetData(list, programs);
+    ASSERT_TRUE(everyKey && someKeys);
+    const auto zones = [](const Bytes& narrowed) { return ChunkOf(narrowed, "ibag").size() / 4 - 1; };
+    EXPECT_GT(zones(*everyKey), 60u) << "the piano's and the standard kit's zones";
+    EXPECT_LT(zones(*someKeys), zones(*everyKey) / 4) << "zones of keys the tune never strikes were kept";
+    EXPECT_EQ(ChunkOf(*someKeys, "phdr").size(), ChunkOf(*everyKey, "phdr").size()) << "a preset was left out";
 }
 
 TEST(MidiSoundFont, NarrowedListLinksTheKeptPresetToItsInstrumentRenumbered)
