@@ -163,7 +163,10 @@ void MidiSource::SeekTo(GstClockTime offsetNs)
 // The player takes one seek between two renderings; only the latest is handed
 // on. Its seek replays the events before the target silently, but leaves out
 // those at the target when it has passed them already: so it is sent one tick
-// early, and the start is a fresh player.
+// early, and the start is a fresh player. Its seek leaves sounding the notes
+// struck here for the seek before (StrikeHeldNotes) until the player has struck
+// one of its own on their channel: a second seek soon after the first would
+// keep them on for good, so every voice ends here.
 void MidiSource::ApplyPendingSeek()
 {
     if (!m_seekTick) return;
@@ -174,6 +177,7 @@ void MidiSource::ApplyPendingSeek()
         StartPlayer();
         return;
     }
+    m_fluid.fluid_synth_all_sounds_off(m_synth, -1);
     const int lastPlayableTick = std::max(m_fluid.fluid_player_get_total_ticks(m_player), 1);
     const int target = std::min(static_cast<int>(tick), lastPlayableTick);
     m_fluid.fluid_player_seek(m_player, target - 1);

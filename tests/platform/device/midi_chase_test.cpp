@@ -133,6 +133,20 @@ TEST_F(MidiChaseSound, AHeldNoteSoundsOnAfterASeekIntoIt)
     }
 }
 
+// A seek into the held note, then at once one past its end, before the player
+// has struck a note of its own: the note struck again for the first seek ends at the second.
+TEST_F(MidiChaseSound, ANoteStruckAgainForOneSeekEndsAtTheNext)
+{
+    const std::string media = PathOf("organ.mid");
+    ASSERT_TRUE(WriteMidiTune(media, HeldOrganTune()));
+    const auto heard = Heard(media, [](MCIDEVICEID id) {
+        SeekTo(id, 3000);
+        SeekTo(id, 8500);
+    });
+    EXPECT_LT(sonvara::e2e::Rms(sonvara::e2e::Slice(heard, kListenFromMs, kListenToMs)), kSilentRms)
+        << "the note held at 3 s sounds on at 8.5 s";
+}
+
 // Cycle's loop: the end, stop, a seek to the start and play: the note held
 // from the start sounds in the second round as in the first.
 TEST_F(MidiChaseSound, ALoopPlaysTheNoteHeldAcrossTheStartAgain)
