@@ -24,6 +24,57 @@ std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title, platform:
     return std::make_unique<VideoWindow>(*host, title);
 }
 
+// Posted by the pipeline once an event sent from GStreamer's own thread pool
+// has been handled, with the event's seqnum and whether it was taken.
+constexpr const char* kSeekSentMessage = "sonvara-seek-sent";
+constexpr const char* kStepSentMessage = "sonvara-step-sent";
+
+struct PoolSend {
+    GstEvent* event;
+    const char* sentMessage;
+};
+
+// On a pool thread: a pause still on its way settles first (a pause that does
+// not settle in a command's time is flushed by the seek), then the event goes.
+void SendOnPoolThread(GstElement* pipeline, gpointer data)
+{
+    const auto* send = static_cast<const PoolSend*>(data);
+    gst_element_get_state(pipeline, nullptr, nullptr, kCommandAnswerNs);
+    const guint32 seqnum = gst_event_get_seqnum(send->event);
+    const gboolean taken = gst_element_send_event(pipeline, gst_event_ref(send->event));
+    GstStructure* sent =
+        gst_structure_new(send->sentMessage, "seqnum", G_TYPE_UINT, seqnum, "taken", G_TYPE_BOOLEAN, taken, nullptr);
+    gst_element_post_message(pipeline, gst_message_new_application(GST_OBJECT(pipeline), sent));
+}
+
+void DeletePoolSend(gpointer data)
+{
+    auto* send = static_cast<PoolSend*>(data);
+    gst_event_unref(send->event);
+    delete send;
+}
+
+// Sends `event` to `pipeline` off the calling thread; its bus tells when it
+// has been handled (`sentMessage`).
+void SendFromPool(GstElement* pipeline, GstEvent* event, const char* sentMessage)
+{
+    gst_element_call_async(pipeline, SendOnPoolThread, new PoolSend{event, sentMessage}, DeletePoolSend);
+}
+
+// The seqnum of a message posted by SendOnPoolThread, for `name`; nothing for other messages.
+std::optional<guint32> SentSeqnum(GstMessage* message, const char* name, bool& taken)
+{
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_APPLICATION) return std::nullopt;
+    const GstStructure* structure = gst_message_get_structure(message);
+    guint seqnum = 0;
+    gboolean wasTaken = FALSE;
+    if (!gst_structure_has_name(structure, name) || !gst_structure_get_uint(structure, "seqnum", &seqnum) ||
+        !gst_structure_get_boolean(structure, "taken", &wasTaken))
+        return std::nullopt;
+    taken = wasTaken;
+    return seqnum;
+}
+
 std::string LocalPath(const std::string& uri)
 {
     gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
@@ -107,7 +158,8 @@ bool MediaDevice::BuildPipeline()
     // MPEG streams play their first part only after an accurate seek to the start;
     // the position read then is the stream's offset, which the device hides.
     m_startOffsetNs = m_streamStartNs;
-    if (!StartSeek(0) || !WaitFor(m_seekLanded, watch)) {
+    StartSeek(0);
+    if (!WaitFor(m_seekLanded, watch)) {
         if (m_pipeline) NoteStalledOpen(m_pipeline);
         TearDownPipeline();
         return false;
@@ -120,6 +172,7 @@ bool MediaDevice::BuildPipeline()
 void MediaDevice::TearDownPipeline()
 {
     m_seekSeqnum = GST_SEQNUM_INVALID;
+    m_stepSeqnum = GST_SEQNUM_INVALID;
     m_queuedTargetMs.reset();
     m_seekWatch.reset();
     m_playWatch.reset();
@@ -161,8 +214,10 @@ gboolean MediaDevice::OnBusMessage(GstBus*, GstMessage* message, gpointer self)
 // Every seek is sent by the landing rule: the MPEG program stream demuxer
 // clamps a seek to the duration it reports, which leaves out the stream's
 // lead-in, so seeks are sent short of their target there and the sinks step
-// over the rest when it lands (OnSeekLanded).
-bool MediaDevice::StartSeek(std::uint32_t targetMs)
+// over the rest when it lands (OnSeekLanded). The flush and the demuxer's
+// search for the target take milliseconds, more on a busy machine: the seek
+// is sent from GStreamer's thread pool, after the pause before it settles.
+void MediaDevice::StartSeek(std::uint32_t targetMs)
 {
     m_seekTargetNs = m_startOffsetNs + MsToNanoseconds(targetMs);
     // Not held at the start offset: the pack whose clock is the first timestamp
@@ -172,30 +227,43 @@ bool MediaDevice::StartSeek(std::uint32_t targetMs)
     GstEvent* seek = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, static_cast<gint64>(landingNs),
                                         GST_SEEK_TYPE_NONE, 0);
     m_seekSeqnum = gst_event_get_seqnum(seek);
+    m_stepSeqnum = GST_SEQNUM_INVALID;
     m_seekLanded = false;
-    m_asyncDoneSinceSeek = false;
-    if (!gst_element_send_event(m_pipeline, seek)) {
-        m_seekSeqnum = GST_SEQNUM_INVALID;
-        return false;
-    }
+    m_seekSent = false;
     m_seekWatch.emplace(*m_activity, kNoCapNs);
-    return true;
+    SendFromPool(m_pipeline, seek, kSeekSentMessage);
 }
 
 // Wherever it is noticed (a wait, a command, the bus watch), a landed seek
 // hands over to the latest target queued meanwhile, else steps onto its own
-// target and plays if Play came while it was on its way.
+// target; the seek is on its way until the step is done too.
 void MediaDevice::OnSeekLanded()
+{
+    if (SeekQueuedMeanwhile()) return;
+    if (!StartStep(m_seekTargetNs)) FinishSeek();
+}
+
+void MediaDevice::OnStepDone(guint32 seqnum)
+{
+    if (m_stepSeqnum == GST_SEQNUM_INVALID || seqnum != m_stepSeqnum) return;
+    m_stepSeqnum = GST_SEQNUM_INVALID;
+    if (!SeekQueuedMeanwhile()) FinishSeek();
+}
+
+bool MediaDevice::SeekQueuedMeanwhile()
+{
+    if (!m_queuedTargetMs) return false;
+    const std::uint32_t targetMs = *m_queuedTargetMs;
+    m_queuedTargetMs.reset();
+    StartSeek(targetMs);
+    return true;
+}
+
+// The device is at the target: it plays if Play came while the seek was on its way.
+void MediaDevice::FinishSeek()
 {
     m_seekSeqnum = GST_SEQNUM_INVALID;
     m_seekWatch.reset();
-    if (m_queuedTargetMs) {
-        const std::uint32_t targetMs = *m_queuedTargetMs;
-        m_queuedTargetMs.reset();
-        if (!StartSeek(targetMs)) Fail();
-        return;
-    }
-    StepOnTo(m_seekTargetNs);
     m_seekLanded = true;
     if (m_playing && m_pipeline && !StartPlaying()) Fail();
 }
@@ -227,11 +295,12 @@ void MediaDevice::CheckPlaying()
 }
 
 // The pipeline tells of a seek's end only by ASYNC_DONE, which it also posts
-// for state changes and merges when they overlap: whichever comes, the seek has
-// landed once one came after it was sent and no state change is pending.
+// for state changes and merges when they overlap. Once the flushing seek has
+// been handled, the pipeline waits for its new preroll: the seek has landed
+// when no state change is pending any more.
 void MediaDevice::CheckSeekLanded()
 {
-    if (!SeekInFlight() || !m_asyncDoneSinceSeek) return;
+    if (!SeekInFlight() || !m_seekSent || m_stepSeqnum != GST_SEQNUM_INVALID) return;
     if (gst_element_get_state(m_pipeline, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC) OnSeekLanded();
 }
 
@@ -243,17 +312,17 @@ void MediaDevice::CheckSeekInFlight()
     if (SeekInFlight() && !m_seekWatch->KeepWaiting()) Fail();
 }
 
-// A step that does not finish leaves the pipeline where the seek put it.
-void MediaDevice::StepOnTo(GstClockTime targetNs)
+// False when the seek landed on its target. The step is sent from the pool
+// too; one that is refused counts as done, and one that never finishes is
+// followed by the seek's watch.
+bool MediaDevice::StartStep(GstClockTime targetNs)
 {
     const auto landedNs = QueryPosition(m_pipeline);
-    if (!landedNs || *landedNs + GST_MSECOND > targetNs) return;
-    const GstClockTime shortfallNs = targetNs - *landedNs;
-    m_stepDone = false;
-    if (gst_element_send_event(m_pipeline, gst_event_new_step(GST_FORMAT_TIME, shortfallNs, 1.0, TRUE, FALSE))) {
-        ProgressWatch watch(*m_activity, kCommandAnswerNs);
-        WaitFor(m_stepDone, watch);
-    }
+    if (!landedNs || *landedNs + GST_MSECOND > targetNs) return false;
+    GstEvent* step = gst_event_new_step(GST_FORMAT_TIME, targetNs - *landedNs, 1.0, TRUE, FALSE);
+    m_stepSeqnum = gst_event_get_seqnum(step);
+    SendFromPool(m_pipeline, step, kStepSentMessage);
+    return true;
 }
 
 bool MediaDevice::WaitForAsyncDone(ProgressWatch& watch)
@@ -303,20 +372,33 @@ void MediaDevice::HandleMessage(GstMessage* message)
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ASYNC_DONE:
         if (GST_MESSAGE_SRC(message) != GST_OBJECT(m_pipeline)) break;
-        if (!SeekInFlight()) {
-            m_asyncDone = true;
-        } else {
-            m_asyncDoneSinceSeek = true;
-            CheckSeekLanded();
-        }
+        if (!SeekInFlight()) m_asyncDone = true;
+        else CheckSeekLanded();
         break;
-    case GST_MESSAGE_STEP_DONE: m_stepDone = true; break;
+    case GST_MESSAGE_STEP_DONE: OnStepDone(gst_message_get_seqnum(message)); break;
+    case GST_MESSAGE_APPLICATION: OnSent(message); break;
     case GST_MESSAGE_EOS:
         // One posted before a seek flushed the stream ends nothing.
-        if (!m_seeking && !SeekInFlight()) EnterEnd();
+        if (!SeekInFlight()) EnterEnd();
         break;
     case GST_MESSAGE_ERROR: Fail(); break;
     default: break;
+    }
+}
+
+// A seek that the pipeline refused leaves it where it was: it is dropped and
+// rebuilt at the target by the next Play. A refused step leaves the pipeline
+// where the seek put it.
+void MediaDevice::OnSent(GstMessage* message)
+{
+    bool taken = false;
+    if (const auto seek = SentSeqnum(message, kSeekSentMessage, taken);
+        seek && SeekInFlight() && *seek == m_seekSeqnum) {
+        if (!taken) return Fail();
+        m_seekSent = true;
+        CheckSeekLanded();
+    } else if (const auto step = SentSeqnum(message, kStepSentMessage, taken); step && !taken) {
+        OnStepDone(*step);
     }
 }
 
@@ -404,28 +486,20 @@ void MediaDevice::SeekTo(std::uint32_t targetMs)
         m_queuedTargetMs = targetMs;
         return;
     }
-    m_seeking = true;
-    // The pause and the seek share the time the command may hold its caller.
-    ProgressWatch watch(*m_activity, kCommandAnswerNs);
-    PauseSettled(watch);
-    SeekPipeline(targetMs, watch);
-    m_seeking = false;
+    // The caller is held neither for the pause nor for the landing: the
+    // position answers the target meanwhile, the bus watch finishes the seek
+    // and a Play plays from there.
+    gst_element_set_state(m_pipeline, GST_STATE_PAUSED);
+    StartSeek(targetMs);
 }
 
 // Sends a seek and waits for it for as long as a command may hold the caller;
-// false when it could not be sent. One that has not landed by then goes on by itself.
+// false when the pipeline was dropped meanwhile. One that has not landed by then goes on by itself.
 bool MediaDevice::SeekPipeline(std::uint32_t targetMs, ProgressWatch& watch)
 {
-    if (!StartSeek(targetMs)) return false;
+    StartSeek(targetMs);
     WaitFor(m_seekLanded, watch);
     return m_pipeline != nullptr;
-}
-
-// The pause finishes before the seek is sent, so that the only completion to
-// come is the seek's own. A pause that does not finish is flushed by the seek.
-void MediaDevice::PauseSettled(ProgressWatch& watch)
-{
-    if (gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_ASYNC) WaitForAsyncDone(watch);
 }
 
 }  // namespace sonvara::gst

@@ -45,12 +45,13 @@ public:
     // False when the pipeline could not be made to play.
     bool Play();
     void Stop();
-    // Leaves the device stopped at `targetMs`, clamped to the length. A seek
-    // that takes longer than a command may hold the caller goes on by itself;
-    // further targets meanwhile replace one another, the latest being sought
-    // next, and a Play meanwhile plays from the latest once it has landed. A
-    // pipeline that stops making progress on the way is dropped, and rebuilt
-    // at the target by the next Play.
+    // Leaves the device stopped at `targetMs`, clamped to the length, and
+    // answering that position at once. The seek is sent and goes on by itself
+    // (its landing and the step onto the target come through the bus), so
+    // the caller never waits for the decoders; further targets meanwhile
+    // replace one another, the latest being sought next, and a Play meanwhile
+    // plays from the latest once it has landed. A pipeline that stops making
+    // progress on the way is dropped, and rebuilt at the target by the next Play.
     void SeekTo(std::uint32_t targetMs);
 
 private:
@@ -62,15 +63,18 @@ private:
     void WatchBus();
     static gboolean OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
     bool SeekPipeline(std::uint32_t targetMs, ProgressWatch& watch);
-    bool StartSeek(std::uint32_t targetMs);
+    void StartSeek(std::uint32_t targetMs);
     bool SeekInFlight() const { return m_seekSeqnum != GST_SEQNUM_INVALID; }
     void OnSeekLanded();
+    void OnStepDone(guint32 seqnum);
+    void OnSent(GstMessage* message);
+    bool SeekQueuedMeanwhile();
+    void FinishSeek();
     void CheckSeekLanded();
     void CheckSeekInFlight();
     bool StartPlaying();
     void CheckPlaying();
-    void PauseSettled(ProgressWatch& watch);
-    void StepOnTo(GstClockTime targetNs);
+    bool StartStep(GstClockTime targetNs);
     bool WaitForAsyncDone(ProgressWatch& watch);
     // Handles the pipeline's messages until one of them sets `done`, while
     // `watch` lets the wait go on.
@@ -94,15 +98,14 @@ private:
     guint32 m_seekSeqnum = GST_SEQNUM_INVALID;      // the seek sent and not landed yet
     GstClockTime m_seekTargetNs = 0;                // the stream time that seek is for
     bool m_seekLanded = false;                      // set by OnSeekLanded
-    bool m_asyncDoneSinceSeek = false;              // the pipeline posted ASYNC_DONE since that seek was sent
+    bool m_seekSent = false;                        // the pipeline has handled that seek
     std::optional<ProgressWatch> m_seekWatch;       // follows the seek on its way
     std::optional<ProgressWatch> m_playWatch;       // follows the pipeline while it plays
     bool m_rebuiltForStall = false;                 // since the last Play, for a pipeline that stalled while playing
     GstClockTime m_positionMovedNs = 0;             // when the playing position last moved on
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek on its way lands
-    bool m_seeking = false;                         // within SeekTo, where an end of stream ends nothing
     bool m_busWatched = false;                      // the main loop takes in the bus's messages as they come
-    bool m_stepDone = false;                        // set by HandleMessage for StepOnTo
+    guint32 m_stepSeqnum = GST_SEQNUM_INVALID;      // the step onto that seek's target, not done yet
     bool m_hasVideo = false;                        // fixed at open
     // What the pipeline's threads do, which every wait follows.
     const std::shared_ptr<PipelineActivity> m_activity = std::make_shared<PipelineActivity>();
