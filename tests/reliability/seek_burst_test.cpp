@@ -19,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace sonvara::reliability {
 namespace {
 
@@ -81,7 +83,9 @@ class SeekBursts : public ::testing::TestWithParam<BurstCase> {
 protected:
     void SetUp() override
     {
-        m_dir = fs::path(SONVARA_RELIABILITY_WORK_DIR) / "bursts" / GetParam().name;
+        // One directory per process, so that runs side by side keep their captures apart.
+        m_dir = fs::path(SONVARA_RELIABILITY_WORK_DIR) / "bursts" /
+                (GetParam().name + std::string("-") + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
