@@ -31,6 +31,8 @@ bool IsStartCode(Bytes bytes, std::size_t at)
     return at + kStartCodeBytes <= bytes.size() && bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1;
 }
 
+bool StartsWithPack(Bytes head) { return IsStartCode(head, 0) && head[3] == kPackStart; }
+
 // Private stream 1 (AC-3, LPCM), audio and video streams carry timestamps.
 bool CarriesTimestamps(std::uint8_t streamId) { return streamId == 0xBD || (streamId >= 0xC0 && streamId <= 0xEF); }
 
@@ -150,7 +152,7 @@ std::uint64_t TicksToNanoseconds(std::uint64_t ticks) { return ticks * kNanoseco
 
 std::optional<ProgramStreamSpan> ProgramStreamSpanOf(Bytes head, Bytes tail)
 {
-    if (!IsStartCode(head, 0) || head[3] != kPackStart) return std::nullopt;
+    if (!StartsWithPack(head)) return std::nullopt;
     const Timestamps first = ScanTimestamps(head);
     if (!first.clockReference || first.presentation.empty()) return std::nullopt;
     const Timestamps last = ScanTimestamps(tail);
@@ -174,6 +176,8 @@ std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path)
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return std::nullopt;
     const auto size = static_cast<std::uint64_t>(std::max<std::streamoff>(file.tellg(), 0));
+    // Every file but MIDI comes here: the windows are read only for a program stream.
+    if (!StartsWithPack(ReadBytes(file, 0, kStartCodeBytes))) return std::nullopt;
     const std::vector<std::uint8_t> head =
         ReadBytes(file, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kScanWindowBytes)));
     if (size <= kScanWindowBytes) return ProgramStreamSpanOf(head, head);
