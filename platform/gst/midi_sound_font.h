@@ -52,8 +52,8 @@ MidiPrograms ProgramsOfTune(const MidiFileLayout& layout);
 // The body of a soundfont's "pdta" list (the chunks after the list type)
 // narrowed to the presets `programs` selects, their zones whose key range
 // holds a key it strikes in them, and the instruments those use with their
-// zones of those keys; a zone without a link below (a global zone) is kept. Nothing when `presetData` is not a sound
-// preset list.
+// zones of those keys; a zone without a link below (a global zone) is kept.
+// Nothing when `presetData` is not a sound preset list.
 std::optional<std::vector<std::uint8_t>> NarrowPresetData(MidiBytes presetData, const MidiPrograms& programs);
 
 struct FluidSynthApi;
