@@ -141,8 +141,9 @@ std::optional<double> PrivateDirtyMb(pid_t pid)
     return dirty;
 }
 
-// The user and system CPU time the process has used, in seconds.
-std::optional<double> CpuSeconds(pid_t pid)
+// The user and system CPU time the process has used, in seconds, in clock
+// ticks (10 ms): threads that have ended count too.
+std::optional<double> TickCpuSeconds(pid_t pid)
 {
     std::FILE* file = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
     if (!file) return std::nullopt;
@@ -157,6 +158,52 @@ std::optional<double> CpuSeconds(pid_t pid)
     if (std::sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
         return std::nullopt;
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// The CPU time of the threads running now, in nanoseconds from the scheduler:
+// a playing window of a few seconds uses a few percent of a core, which clock
+// ticks would measure in steps of a third of a percent.
+using ThreadCpu = std::map<std::string, unsigned long long>;  // run time by thread id
+
+std::optional<ThreadCpu> ReadThreadCpu(pid_t pid)
+{
+    std::error_code error;
+    ThreadCpu threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
+        if (!file) continue;  // ended while we looked
+        unsigned long long runNs = 0;
+        if (std::fscanf(file, "%llu", &runNs) == 1) threads[task.path().filename().string()] = runNs;
+        std::fclose(file);
+    }
+    if (error || threads.empty()) return std::nullopt;
+    return threads;
+}
+
+// CPU seconds between two readings: from the scheduler's clocks while every
+// thread of the first reading still runs, else (a thread ended, and its time
+// with it) from the process's clock ticks.
+struct CpuReading {
+    std::optional<ThreadCpu> threads;
+    std::optional<double> tickSeconds;
+};
+
+CpuReading ReadCpu(pid_t pid) { return {ReadThreadCpu(pid), TickCpuSeconds(pid)}; }
+
+std::optional<double> CpuSecondsBetween(const CpuReading& from, const CpuReading& to)
+{
+    if (from.threads && to.threads) {
+        unsigned long long usedNs = 0;
+        for (const auto& [id, runNs] : *to.threads) {
+            const auto before = from.threads->find(id);
+            usedNs += runNs - (before == from.threads->end() ? 0 : before->second);
+        }
+        const bool allStillRun = std::all_of(from.threads->begin(), from.threads->end(),
+                                             [&](const auto& thread) { return to.threads->count(thread.first) > 0; });
+        if (allStillRun) return static_cast<double>(usedNs) / 1e9;
+    }
+    if (from.tickSeconds && to.tickSeconds) return *to.tickSeconds - *from.tickSeconds;
+    return std::nullopt;
 }
 
 // The peak resident set of the process's whole life: the kernel's high-water
@@ -289,7 +336,7 @@ RunFigures RunOnce(XWatch& display, const Program& program, const std::string& f
     std::optional<Window> dialog;
     std::optional<Clock::time_point> audioAt;
     std::optional<Clock::time_point> closeSentAt;
-    std::optional<double> cpuAtWarmUp;
+    std::optional<CpuReading> cpuAtWarmUp;
     bool exited = false;
     while (!exited) {
         const Clock::time_point now = Clock::now();
@@ -297,12 +344,12 @@ RunFigures RunOnce(XWatch& display, const Program& program, const std::string& f
         const Clock::time_point playedFrom = audioAt.value_or(start);
         bool windowOver = sound == SoundTo::Capture;
         if (sound == SoundTo::Server && !closeSentAt && now - start >= kPlayingWarmUp) {
-            if (!cpuAtWarmUp) cpuAtWarmUp = CpuSeconds(pid);
+            if (!cpuAtWarmUp) cpuAtWarmUp = ReadCpu(pid);
             if (now - start >= kPlayingWarmUp + kPlayingWindow) {
                 windowOver = true;
-                const auto cpu = CpuSeconds(pid);
+                const auto cpu = CpuSecondsBetween(*cpuAtWarmUp, ReadCpu(pid));
                 const double windowSeconds = std::chrono::duration<double>(now - start - kPlayingWarmUp).count();
-                if (cpu && cpuAtWarmUp) figures.cpuPercent = 100.0 * (*cpu - *cpuAtWarmUp) / windowSeconds;
+                if (cpu) figures.cpuPercent = 100.0 * *cpu / windowSeconds;
                 figures.dirtyMb = PrivateDirtyMb(pid);
             }
         }
