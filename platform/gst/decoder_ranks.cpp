@@ -13,11 +13,8 @@ namespace {
 // primary, so that they win every tie and FFmpeg keeps what only it decodes.
 constexpr std::array kPreferredDecoders{
     "mpg123audiodec",  // MPEG audio layers 1-3: MP3, and MP2 inside program streams
+    "mpeg2dec",        // MPEG-1 and MPEG-2 video; given the sequence header after a flush (sequence_header.h)
 };
-// libmpeg2's mpeg2dec is not among them: with it, a burst of seeks while an
-// MPEG plays now and then ends playing from another place than the last
-// target, so MPEG video stays with FFmpeg's decoder. Where mpeg2dec is used
-// it is handed the sequence header after every flush (sequence_header.h).
 constexpr guint kPreferredRank = GST_RANK_PRIMARY + 1;
 
 void RankPreferredDecoders()

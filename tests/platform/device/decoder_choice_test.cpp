@@ -1,5 +1,6 @@
-// A WAV (one that wavparse reads, and ones the device repairs for it) and an
-// MP3 play without FFmpeg: their open maps no libav library into the process.
+// A WAV (one that wavparse reads, and ones the device repairs for it), an MP3
+// and MPEG-1/2 program streams play without FFmpeg: their open maps no libav
+// library into the process.
 // Each case runs in a process of its own, since a library once mapped stays.
 // The choice of decoders for every kind is made without a warning of GLib's.
 #include "case_name.h"
@@ -60,7 +61,9 @@ TEST_P(DecoderChoice, OpenAndPlayMapNoFFmpegLibrary)
                                 << mapped.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DecoderChoice, testing::Values("tone.wav", "u8-odd.wav", "rifx.wav", "tone.mp3"),
+INSTANTIATE_TEST_SUITE_P(Kinds, DecoderChoice,
+                         testing::Values("tone.wav", "u8-odd.wav", "rifx.wav", "tone.mp3", "clip.mpg", "clip.mpeg",
+                                         "lavf.mpg"),
                          [](const auto& param) { return sonvara::test::CamelCaseName(param.param); });
 
 // GLib's criticals and warnings, from any thread, such as a failed check
