@@ -18,6 +18,11 @@ namespace {
 // Longer than the distance between key frames in common MPEG video, about half a second.
 constexpr GstClockTime kKeyFrameIntervalNs = 1000 * GST_MSECOND;
 
+// A clock follows real time: a sound server corrects its own by milliseconds.
+// One that has run ahead of real time by more than this between two readings
+// is broken (see MediaDevice::CheckPlaying); the leaps seen are of centuries.
+constexpr GstClockTime kClockLeapNs = 1000 * GST_MSECOND;
+
 std::unique_ptr<VideoWindow> MakeVideoWindow(const std::string& title, platform::VideoWindowHost* host)
 {
     if (!host) return nullptr;
@@ -176,6 +181,7 @@ void MediaDevice::TearDownPipeline()
     m_queuedTargetMs.reset();
     m_seekWatch.reset();
     m_playWatch.reset();
+    m_clockReading.reset();
     if (!m_pipeline) return;
     if (m_busWatched) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
@@ -270,6 +276,8 @@ void MediaDevice::FinishSeek()
 
 bool MediaDevice::StartPlaying()
 {
+    // Read while the sound is still held, before the moment that breaks the clock.
+    m_clockReading = ReadClock();
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
     m_playWatch.emplace(*m_activity, kNoCapNs);
     m_positionMovedNs = gst_util_get_timestamp();
@@ -281,9 +289,21 @@ bool MediaDevice::StartPlaying()
 // interval has lost its sink or its clock (a sound server's stream left corked
 // or its timing stale by a quick pause and play): it is rebuilt where it stood
 // and plays on, once; stalling again, it is dropped.
+// A clock that leapt ahead is rebuilt at once, before the position is read from
+// it: PulseAudio's client library (16.1) reports a time centuries ahead when it
+// is asked within a few milliseconds of a stream's restart (its smoother
+// subtracts a resume time set in the future), then holds that time for the
+// stream's life. The sink's clock then stands still, and with it the position,
+// the picture and soon the sound. Every restart after a seek opens that window,
+// and the video sink's own waits fall into it as well as any position read.
 void MediaDevice::CheckPlaying()
 {
     if (!m_playing || !m_pipeline || SeekInFlight() || !m_playWatch) return;
+    if (ClockLeapt()) {
+        Fail();
+        Play();
+        return;
+    }
     PositionMs();
     const bool positionStoodStill = gst_util_get_timestamp() - m_positionMovedNs > kStallIntervalNs;
     if (m_playWatch->KeepWaiting() && !positionStoodStill) return;
@@ -292,6 +312,28 @@ void MediaDevice::CheckPlaying()
     if (rebuiltBefore) return;
     if (!Play()) return;
     m_rebuiltForStall = true;
+}
+
+// The clock the pipeline plays by, or will once it plays, and its time now.
+std::optional<MediaDevice::ClockReading> MediaDevice::ReadClock() const
+{
+    GstClock* clock = gst_element_get_clock(m_pipeline);
+    if (!clock) clock = gst_element_provide_clock(m_pipeline);
+    if (!clock) return std::nullopt;
+    const GstClockTime clockNs = gst_clock_get_time(clock);
+    return ClockReading{std::shared_ptr<GstClock>(clock, [](GstClock* held) { gst_object_unref(held); }), clockNs,
+                        gst_util_get_timestamp()};
+}
+
+bool MediaDevice::ClockLeapt()
+{
+    const auto reading = ReadClock();
+    if (!reading) return false;
+    const bool leapt =
+        m_clockReading && m_clockReading->clock == reading->clock &&
+        reading->clockNs > m_clockReading->clockNs + (reading->realNs - m_clockReading->realNs) + kClockLeapNs;
+    m_clockReading = reading;
+    return leapt;
 }
 
 // The pipeline tells of a seek's end only by ASYNC_DONE, which it also posts

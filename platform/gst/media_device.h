@@ -74,6 +74,7 @@ private:
     void CheckSeekInFlight();
     bool StartPlaying();
     void CheckPlaying();
+    bool ClockLeapt();
     bool StartStep(GstClockTime targetNs);
     bool WaitForAsyncDone(ProgressWatch& watch);
     // Handles the pipeline's messages until one of them sets `done`, while
@@ -82,6 +83,14 @@ private:
     void HandleMessage(GstMessage* message);
     void EnterEnd();
     void Fail();
+
+    // The pipeline's clock and real time, read together.
+    struct ClockReading {
+        std::shared_ptr<GstClock> clock;
+        GstClockTime clockNs = 0;
+        GstClockTime realNs = 0;
+    };
+    std::optional<ClockReading> ReadClock() const;
 
     const std::string m_uri;
     std::unique_ptr<VideoWindow> m_window;          // null when no host shows video windows
@@ -103,6 +112,7 @@ private:
     std::optional<ProgressWatch> m_playWatch;       // follows the pipeline while it plays
     bool m_rebuiltForStall = false;                 // since the last Play, for a pipeline that stalled while playing
     GstClockTime m_positionMovedNs = 0;             // when the playing position last moved on
+    std::optional<ClockReading> m_clockReading;     // the last, from the start of playing on
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek on its way lands
     bool m_busWatched = false;                      // the main loop takes in the bus's messages as they come
     guint32 m_stepSeqnum = GST_SEQNUM_INVALID;      // the step onto that seek's target, not done yet
