@@ -2,7 +2,9 @@
 // drags) in the real dialog while it plays, with a real sound server as the
 // sound device: its sink's own state changes take part in the race. After
 // every burst the medium plays on from the last target, shown by the position
-// moving on past it and by sound reaching the server's null sink.
+// moving on past it and by sound reaching the server's null sink, and the
+// position never stands still for as long as the device takes to give a
+// stalled pipeline up and rebuild it.
 // SONVARA_BURST_ROUNDS sets the rounds per file (each round one burst).
 #include "player_harness.h"
 #include "pump_until.h"
@@ -13,6 +15,7 @@
 
 #include "pipeline_run.h"
 #include "playback/media_commands.h"
+#include "progress_watch.h"
 
 #include <gst/gst.h>
 #include <gtest/gtest.h>
@@ -24,6 +27,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +55,11 @@ constexpr int kDragPixelsPerMove = 3;
 constexpr std::uint32_t kPlayOnMs = 1000;
 constexpr std::uint32_t kHeardMs = 500;
 constexpr double kSoundRms = 200;
+// Position reads between two looks at the dialog's events while the medium
+// starts again after a burst: a reader of the clock at that moment, as a video
+// sink is, can break a sound server's clock.
+constexpr int kReadsBetweenEvents = 100;
+constexpr auto kStallInterval = std::chrono::nanoseconds(gst::kStallIntervalNs);
 constexpr int kDefaultRounds = 3;
 constexpr const char* kNullSink = "sonvara_null";
 
@@ -248,9 +257,46 @@ protected:
     fs::path m_dir;
 };
 
+// The longest time the position has stood still, from the first reading on.
+class StandStill {
+public:
+    explicit StandStill(DWORD position) : m_position(position) {}
+    void Read(DWORD position)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (position != m_position) {
+            m_position = position;
+            m_movedAt = now;
+        }
+        m_longest = std::max(m_longest, now - m_movedAt);
+    }
+    std::chrono::steady_clock::duration Longest() const { return m_longest; }
+
+private:
+    DWORD m_position;
+    std::chrono::steady_clock::time_point m_movedAt = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration m_longest{};
+};
+
+// Reads the position as often as it can, taking in the dialog's events
+// between reads, until the medium plays past `target`.
+void ReadAsItStartsAgain(PlayerUnderTest& p, std::uint32_t target, StandStill& still)
+{
+    const auto end = std::chrono::steady_clock::now() + kPlaysOnDeadline;
+    while (std::chrono::steady_clock::now() < end) {
+        for (int read = 0; read < kReadsBetweenEvents; ++read) {
+            const DWORD position = MediaStatusPosition(p.m_wDeviceID);
+            still.Read(position);
+            if (Playing(p) && position > target) return;
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
 // One round: from the start, play a while, burst, then wait for the medium to
-// play on from where the burst left the slider. False when it did not; the
-// round then leaves the dialog as a user would find it.
+// play on from where the burst left the slider. False when it did not, or
+// when its position stood still for the stall interval on the way; the round
+// then leaves the dialog as a user would find it.
 bool RoundPlaysOn(PlayerUnderTest& p, const SinkRecording& recording, const Burst& burst, std::string& why)
 {
     QTest::keyClick(Slider(p), Qt::Key_Home);
@@ -259,16 +305,21 @@ bool RoundPlaysOn(PlayerUnderTest& p, const SinkRecording& recording, const Burs
     burst.make(p);
     const auto target = static_cast<std::uint32_t>(p.SliderPos());
     const std::uint32_t recordedAtBurst = recording.RecordedMs();
+    StandStill still(MediaStatusPosition(p.m_wDeviceID));
+    ReadAsItStartsAgain(p, target, still);
     const bool movedOn = PumpUntil(
         [&] {
-            return Playing(p) && MediaStatusPosition(p.m_wDeviceID) >= target + kPlayOnMs &&
-                   recording.SoundSinceMs(recordedAtBurst) >= kHeardMs;
+            const DWORD position = MediaStatusPosition(p.m_wDeviceID);
+            still.Read(position);
+            return Playing(p) && position >= target + kPlayOnMs && recording.SoundSinceMs(recordedAtBurst) >= kHeardMs;
         },
         kPlaysOnDeadline);
-    if (movedOn) return true;
+    const auto stoodMs = std::chrono::duration_cast<std::chrono::milliseconds>(still.Longest()).count();
+    if (movedOn && still.Longest() < kStallInterval) return true;
     why = std::string(burst.name) + " to " + std::to_string(target) + " ms: " + (Playing(p) ? "playing" : "stopped") +
           " at " + std::to_string(MediaStatusPosition(p.m_wDeviceID)) + " ms, " +
-          std::to_string(recording.SoundSinceMs(recordedAtBurst)) + " ms heard since";
+          std::to_string(recording.SoundSinceMs(recordedAtBurst)) + " ms heard since, the position stood still for " +
+          std::to_string(stoodMs) + " ms";
     return false;
 }
 
@@ -289,7 +340,7 @@ TEST_P(SoundServerBursts, EveryBurstPlaysOnFromTheLastTarget)
     ASSERT_TRUE(PumpUntil([&] { return recording->RecordedMs() > 0; }, kServerDeadline)) << "nothing recorded";
 
     const int rounds = Rounds();
-    int stopped = 0;
+    int failed = 0;
     std::vector<std::string> failures;
     PlayerUnderTest player([&](PlayerUnderTest& p) {
         ASSERT_NE(p.m_wDeviceID, 0U) << "the medium did not open";
@@ -297,7 +348,7 @@ TEST_P(SoundServerBursts, EveryBurstPlaysOnFromTheLastTarget)
         for (int round = 0; round < rounds; ++round) {
             std::string why;
             if (!RoundPlaysOn(p, *recording, kBursts[round % std::size(kBursts)], why)) {
-                ++stopped;
+                ++failed;
                 failures.push_back("round " + std::to_string(round + 1) + ": " + why);
                 std::printf("%s: %s\n", file.name, failures.back().c_str());
                 std::fflush(stdout);
@@ -306,8 +357,8 @@ TEST_P(SoundServerBursts, EveryBurstPlaysOnFromTheLastTarget)
         p.Close();
     });
     EXPECT_EQ(test::RunPlayer(player, media), IDOK);
-    std::printf("%s: %d of %d bursts left the medium stopped\n", file.name, stopped, rounds);
-    EXPECT_EQ(stopped, 0) << ::testing::PrintToString(failures);
+    std::printf("%s: %d of %d bursts left the medium stopped or standing still\n", file.name, failed, rounds);
+    EXPECT_EQ(failed, 0) << ::testing::PrintToString(failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SoundServerBursts, ::testing::ValuesIn(kFiles),
