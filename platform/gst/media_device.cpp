@@ -276,8 +276,11 @@ void MediaDevice::FinishSeek()
 
 bool MediaDevice::StartPlaying()
 {
-    // Read while the sound is still held, before the moment that breaks the clock.
-    m_clockReading = ReadClock();
+    // Read while the sound is still held, before the moment that breaks the
+    // clock. The reading before it may be from before a seek: a clock that
+    // broke while the pipeline played briefly between two seeks, with no check
+    // in between, is caught here instead of becoming the one to follow.
+    if (ClockLeapt()) return RebuildWhereItStood();
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
     m_playWatch.emplace(*m_activity, kNoCapNs);
     m_positionMovedNs = gst_util_get_timestamp();
@@ -300,8 +303,7 @@ void MediaDevice::CheckPlaying()
 {
     if (!m_playing || !m_pipeline || SeekInFlight() || !m_playWatch) return;
     if (ClockLeapt()) {
-        Fail();
-        Play();
+        RebuildWhereItStood();
         return;
     }
     PositionMs();
@@ -312,6 +314,12 @@ void MediaDevice::CheckPlaying()
     if (rebuiltBefore) return;
     if (!Play()) return;
     m_rebuiltForStall = true;
+}
+
+bool MediaDevice::RebuildWhereItStood()
+{
+    Fail();
+    return Play();
 }
 
 // The clock the pipeline plays by, or will once it plays, and its time now.

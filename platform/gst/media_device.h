@@ -75,6 +75,7 @@ private:
     bool StartPlaying();
     void CheckPlaying();
     bool ClockLeapt();
+    bool RebuildWhereItStood();
     bool StartStep(GstClockTime targetNs);
     bool WaitForAsyncDone(ProgressWatch& watch);
     // Handles the pipeline's messages until one of them sets `done`, while
@@ -112,7 +113,7 @@ private:
     std::optional<ProgressWatch> m_playWatch;       // follows the pipeline while it plays
     bool m_rebuiltForStall = false;                 // since the last Play, for a pipeline that stalled while playing
     GstClockTime m_positionMovedNs = 0;             // when the playing position last moved on
-    std::optional<ClockReading> m_clockReading;     // the last, from the start of playing on
+    std::optional<ClockReading> m_clockReading;     // the last, across the pipeline's pauses and seeks
     std::optional<std::uint32_t> m_queuedTargetMs;  // to seek once the seek on its way lands
     bool m_busWatched = false;                      // the main loop takes in the bus's messages as they come
     guint32 m_stepSeqnum = GST_SEQNUM_INVALID;      // the step onto that seek's target, not done yet
