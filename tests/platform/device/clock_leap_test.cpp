@@ -108,21 +108,33 @@ protected:
         ASSERT_TRUE(gst_element_register(nullptr, kLeapSinkName, GST_RANK_NONE, leap_sink_get_type()));
     }
     void SetUp() override { ASSERT_TRUE(sonvara::test_media::WriteWav(m_path, kMediumMs)); }
+    void TearDown() override
+    {
+        if (m_id) Close(m_id);
+    }
+
+    // Opens the medium and plays it until its position has moved on.
+    void OpenPlaying()
+    {
+        m_id = Open(m_path);
+        ASSERT_NE(m_id, 0u);
+        ASSERT_EQ(SetMilliseconds(m_id), 0u);
+        ASSERT_EQ(Play(m_id), 0u);
+        ASSERT_TRUE(PollUntil([&] { return Position(m_id) > 200; })) << "it does not play";
+    }
 
     ScratchDirectory m_scratch;
     const std::string m_path = (m_scratch.path() / "tone.wav").string();
     ScopedVariable m_sink{"SONVARA_AUDIO_SINK", kLeapSinkName};
+    MCIDEVICEID m_id = 0;
 };
 
 // The leap comes while a seek is on its way, between two checks of the
 // device: only the clock's own readings tell of it.
 TEST_F(ClockLeap, DuringASeekWhilePlayingPlaysOnFromTheTargetAtOnce)
 {
-    const MCIDEVICEID id = Open(m_path);
-    ASSERT_NE(id, 0u);
-    ASSERT_EQ(SetMilliseconds(id), 0u);
-    ASSERT_EQ(Play(id), 0u);
-    ASSERT_TRUE(PollUntil([&] { return Position(id) > 200; })) << "it does not play";
+    ASSERT_NO_FATAL_FAILURE(OpenPlaying());
+    const MCIDEVICEID id = m_id;
 
     ASSERT_EQ(SeekTo(id, kTargetMs), 0u);
     LeapEveryClock();
@@ -134,24 +146,19 @@ TEST_F(ClockLeap, DuringASeekWhilePlayingPlaysOnFromTheTargetAtOnce)
                           << std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() << " ms";
     EXPECT_LT(Position(id), kMediumMs - 1000) << "raced on to the end";
     EXPECT_TRUE(IsPlaying(id));
-    Close(id);
 }
 
 // The leap comes while it plays: the next command's check finds it.
 TEST_F(ClockLeap, WhilePlayingPlaysOnFromWhereItStood)
 {
-    const MCIDEVICEID id = Open(m_path);
-    ASSERT_NE(id, 0u);
-    ASSERT_EQ(SetMilliseconds(id), 0u);
-    ASSERT_EQ(Play(id), 0u);
-    ASSERT_TRUE(PollUntil([&] { return Position(id) > 200; })) << "it does not play";
+    ASSERT_NO_FATAL_FAILURE(OpenPlaying());
+    const MCIDEVICEID id = m_id;
 
     LeapEveryClock();
     const std::uint32_t stoodAt = Position(id);
     EXPECT_TRUE(PollUntil([&] { return Position(id) >= stoodAt + kPlayedOnMs; }, kPlaysOnWithin))
         << "still at " << Position(id) << " ms, from " << stoodAt;
     EXPECT_LT(Position(id), kMediumMs - 1000) << "raced on to the end";
-    Close(id);
 }
 
 }  // namespace
