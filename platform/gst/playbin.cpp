@@ -38,7 +38,14 @@ std::unique_ptr<RepairedWave> RepairedWaveOf(const std::string& uri)
     return wave;
 }
 
-void OnSinkSetup(GstElement*, GstElement* element, gpointer) { LengthenSoundServerPeriods(element); }
+// playsink sets up the chain of the picture, with the video sink in it, before
+// the sound's: a video sink with a parent by then means a stream with video.
+void OnSinkSetup(GstElement*, GstElement* element, gpointer videoSink)
+{
+    GstObject* chain = videoSink ? gst_object_get_parent(GST_OBJECT(videoSink)) : nullptr;
+    LengthenSoundServerPeriods(element, chain ? Picture::Beside : Picture::None);
+    if (chain) gst_object_unref(chain);
+}
 
 bool IsMadeBy(GstElement* element, const char* factoryName)
 {
@@ -117,7 +124,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
     }
     // A sink described in the environment is used as described.
     if (sinks->audio) g_object_set(pipeline, "audio-sink", sinks->audio, nullptr);
-    else g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnSinkSetup), nullptr);
+    else g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnSinkSetup), sinks->video);
     if (sinks->video) g_object_set(pipeline, "video-sink", sinks->video, nullptr);
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(UseSourceBinFactoryChoice), nullptr);
     ResendSequenceHeaderAfterFlush(pipeline);

@@ -16,12 +16,19 @@ constexpr const char* kAudioSinkVariable = "SONVARA_AUDIO_SINK";
 constexpr const char* kVideoSinkVariable = "SONVARA_VIDEO_SINK";
 
 // GStreamer's defaults are 10 ms periods in 200 ms: the sink wakes 100 times a
-// second. 50 ms periods cut the wake-ups (and the CPU while playing) by about
-// half; pausing corks the stream and a seek flushes it, so Stop and a seek are
-// no later, and the first sound waits for no more than one period, which the
-// decoders fill at once.
-constexpr gint64 kSoundServerPeriodUs = 50'000;
-constexpr gint64 kSoundServerBufferUs = 400'000;
+// second. Sound alone plays from 200 ms periods in 1.6 s, which halved the CPU
+// of a WAV and cut an OGG's by a fifth. Pausing corks the stream and a seek
+// flushes it, so Stop and a seek are no later, and the first sound waits for
+// no more than one period, which the decoders fill at once. Beside a picture
+// the sound would run that far ahead of it, and the demuxer and the video
+// decoder then worked in bursts that cost more than the wake-ups saved: there
+// 50 ms in 400 ms.
+struct SoundServerPeriods {
+    gint64 periodUs;
+    gint64 bufferUs;
+};
+constexpr SoundServerPeriods kSoundAlonePeriods{200'000, 1'600'000};
+constexpr SoundServerPeriods kBesidePicturePeriods{50'000, 400'000};
 constexpr std::array kSoundServerSinks{"pulsesink", "alsasink"};
 
 void DropFloating(GstElement* element) { gst_object_unref(gst_object_ref_sink(element)); }
@@ -77,14 +84,15 @@ std::optional<Sinks> MakeSinks()
 
 bool IsWindowSink(GstElement* sink) { return sink && (GST_IS_VIDEO_OVERLAY(sink) || IsWindowSinkOnDemand(sink)); }
 
-void LengthenSoundServerPeriods(GstElement* element)
+void LengthenSoundServerPeriods(GstElement* element, Picture picture)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (!factory) return;
     const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    const SoundServerPeriods& periods = picture == Picture::Beside ? kBesidePicturePeriods : kSoundAlonePeriods;
     for (const char* sink : kSoundServerSinks) {
         if (g_strcmp0(name, sink) != 0) continue;
-        g_object_set(element, "latency-time", kSoundServerPeriodUs, "buffer-time", kSoundServerBufferUs, nullptr);
+        g_object_set(element, "latency-time", periods.periodUs, "buffer-time", periods.bufferUs, nullptr);
         return;
     }
 }

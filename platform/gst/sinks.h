@@ -27,9 +27,12 @@ GstElement* MakeFakeVideoSink();
 // True when `sink` shows video in a window it could be handed.
 bool IsWindowSink(GstElement* sink);
 
+enum class Picture { None, Beside };
+
 // Gives a sound-server sink that playbin chose itself (PulseAudio's or ALSA's)
 // longer periods than their defaults, so that it wakes the machine less often
-// while playing; leaves every other element as it is.
-void LengthenSoundServerPeriods(GstElement* element);
+// while playing, the longest for sound without a picture; leaves every other
+// element as it is.
+void LengthenSoundServerPeriods(GstElement* element, Picture picture);
 
 }  // namespace sonvara::gst

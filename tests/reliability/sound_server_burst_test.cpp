@@ -11,6 +11,7 @@
 #include "qt_widgets.h"
 #include "scoped_variable.h"
 #include "sound_capture.h"
+#include "sound_server.h"
 #include "test_tunes.h"
 
 #include "pipeline_run.h"
@@ -42,6 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::PlayerUnderTest;
 using test_support::ScopedVariable;
+using test_support::SoundServer;
 
 constexpr auto kServerDeadline = std::chrono::seconds(20);
 constexpr auto kPlaysOnDeadline = std::chrono::seconds(20);
@@ -61,7 +63,7 @@ constexpr double kSoundRms = 200;
 constexpr int kReadsBetweenEvents = 100;
 constexpr auto kStallInterval = std::chrono::nanoseconds(gst::kStallIntervalNs);
 constexpr int kDefaultRounds = 3;
-constexpr const char* kNullSink = "sonvara_null";
+constexpr const char* kNullSink = sonvara::test_support::kNullSinkName;
 
 int Rounds()
 {
@@ -76,49 +78,6 @@ void Pump(std::chrono::milliseconds span)
     const auto end = std::chrono::steady_clock::now() + span;
     PumpUntil([&] { return std::chrono::steady_clock::now() >= end; }, span + std::chrono::seconds(1));
 }
-
-// A PulseAudio server of the test's own, in its own runtime directory, whose
-// only sink is a null sink that plays in real time.
-class SoundServer {
-public:
-    explicit SoundServer(const fs::path& dir) : m_dir(dir)
-    {
-        fs::create_directories(m_dir);
-        m_socket = (m_dir / "native").string();
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::setenv("PULSE_RUNTIME_PATH", m_dir.c_str(), 1);
-            ::setenv("PULSE_STATE_PATH", m_dir.c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", m_dir.c_str(), 1);
-            ::setenv("HOME", m_dir.c_str(), 1);
-            const std::string log = (m_dir / "pulseaudio.log").string();
-            std::freopen(log.c_str(), "w", stdout);
-            std::freopen(log.c_str(), "a", stderr);
-            const std::string native = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + m_socket;
-            const std::string sink = std::string("--load=module-null-sink sink_name=") + kNullSink;
-            ::execlp("pulseaudio", "pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n",
-                     "--use-pid-file=false", native.c_str(), sink.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    ~SoundServer()
-    {
-        if (m_pid <= 0) return;
-        ::kill(m_pid, SIGTERM);
-        ::waitpid(m_pid, nullptr, 0);
-    }
-    SoundServer(const SoundServer&) = delete;
-    SoundServer& operator=(const SoundServer&) = delete;
-
-    std::string Address() const { return "unix:" + m_socket; }
-    bool Running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
-    bool Listening() const { return fs::exists(m_socket); }
-
-private:
-    fs::path m_dir;
-    std::string m_socket;
-    pid_t m_pid = -1;
-};
 
 // What reaches the null sink, recorded from its monitor into a raw file.
 class SinkRecording {
