@@ -4,6 +4,7 @@
 #include "midi_source.h"
 #include "sequence_header.h"
 #include "sinks.h"
+#include "video_chain.h"
 #include "wave_repair.h"
 
 #include <array>
@@ -128,6 +129,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
     if (sinks->video) g_object_set(pipeline, "video-sink", sinks->video, nullptr);
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(UseSourceBinFactoryChoice), nullptr);
     ResendSequenceHeaderAfterFlush(pipeline);
+    TrimVideoChain(pipeline);
     return {pipeline, sinks->video};
 }
 
