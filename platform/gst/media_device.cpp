@@ -5,6 +5,7 @@
 #include "pipeline_time.h"
 #include "playbin.h"
 #include "program_stream_span.h"
+#include "program_stream_start.h"
 #include "progress_watch.h"
 #include "sinks.h"
 #include "video_host.h"
@@ -146,6 +147,7 @@ bool MediaDevice::BuildPipeline()
     const Playbin playbin = MakePlaybin(m_uri, m_midi.get());
     m_pipeline = playbin.pipeline;
     if (!m_pipeline) return false;
+    BeginProgramStreamsAt(m_pipeline, m_streamStartNs);
     PipelineActivity::Watch(m_activity, m_pipeline);
     if (m_window && IsWindowSink(playbin.videoSink)) {
         GstBus* bus = gst_element_get_bus(m_pipeline);
@@ -160,19 +162,26 @@ bool MediaDevice::BuildPipeline()
         TearDownPipeline();
         return false;
     }
-    // MPEG streams play their first part only after an accurate seek to the start;
-    // the position read then is the stream's offset, which the device hides.
+    // A stream that does not preroll at its start plays its first part only
+    // after an accurate seek there; the position read at the start is the
+    // stream's offset, which the device hides.
     m_startOffsetNs = m_streamStartNs;
-    StartSeek(0);
-    if (!WaitFor(m_seekLanded, watch)) {
-        if (m_pipeline) NoteStalledOpen(m_pipeline);
-        TearDownPipeline();
-        return false;
+    if (!PrerolledAtTheStart()) {
+        StartSeek(0);
+        if (!WaitFor(m_seekLanded, watch)) {
+            if (m_pipeline) NoteStalledOpen(m_pipeline);
+            TearDownPipeline();
+            return false;
+        }
     }
     m_startOffsetNs = QueryPosition(m_pipeline).value_or(0);
     WatchBus();
     return true;
 }
+
+// Most streams preroll at their first timestamp, and the seek there would
+// only flush and preroll them again, a fifth of a WAV's open.
+bool MediaDevice::PrerolledAtTheStart() const { return QueryPosition(m_pipeline) == m_streamStartNs; }
 
 void MediaDevice::TearDownPipeline()
 {

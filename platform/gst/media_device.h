@@ -58,6 +58,7 @@ private:
     MediaDevice(std::string uri, std::unique_ptr<VideoWindow> window, std::unique_ptr<MidiSource> midi);
 
     bool BuildPipeline();
+    bool PrerolledAtTheStart() const;
     void TearDownPipeline();
     bool EnsurePipeline();
     void WatchBus();

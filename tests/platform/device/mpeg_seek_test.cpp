@@ -29,7 +29,12 @@ constexpr const char* kMediaDirVariable = "SONVARA_TEST_MEDIA_DIR";
 // Two MPEG audio frames of 1152 samples at 44.1 kHz: the step at the target ends on a frame.
 constexpr double kLandingToleranceMs = 2 * 1152 * 1000.0 / 44100;
 
-std::string MediaFile(const std::string& kind)
+struct ManifestEntry {
+    std::string path;  // empty when the kind is missing
+    std::uint32_t lengthMs = 0;
+};
+
+ManifestEntry MediaEntry(const std::string& kind)
 {
     const char* dir = std::getenv(kMediaDirVariable);
     const fs::path directory = dir ? fs::path(dir) : fs::path();
@@ -39,14 +44,18 @@ std::string MediaFile(const std::string& kind)
         std::istringstream fields(line);
         std::string name;
         std::string file;
-        if (fields >> name >> file && name == kind) return (directory / file).string();
+        std::uint32_t lengthMs = 0;
+        if (fields >> name >> file >> lengthMs && name == kind) return {(directory / file).string(), lengthMs};
     }
     return {};
 }
 
-// The sound rendered from opening `path`, seeking to `targetMs` and playing to
-// the end, written as fast as the device goes; nothing when a step failed.
-std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD targetMs)
+std::string MediaFile(const std::string& kind) { return MediaEntry(kind).path; }
+
+// The sound rendered from opening `path`, seeking to `targetMs` (or not at
+// all) and playing to the end, written as fast as the device goes; nothing
+// when a step failed.
+std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, std::optional<DWORD> targetMs)
 {
     const fs::path capture = fs::temp_directory_path() / ("sonvara-mpeg-seek-" + std::to_string(getpid()) + ".raw");
     fs::remove(capture);
@@ -58,8 +67,10 @@ std::optional<std::uint32_t> HeardMsAfterSeek(const std::string& path, DWORD tar
         const MCIDEVICEID id = Open(path);
         if (id != 0) {
             SetMilliseconds(id);
-            EXPECT_EQ(SeekTo(id, targetMs), 0u);
-            EXPECT_EQ(Position(id), targetMs);
+            if (targetMs) {
+                EXPECT_EQ(SeekTo(id, *targetMs), 0u);
+            }
+            EXPECT_EQ(Position(id), targetMs.value_or(0));
             played = Play(id) == 0;
             EXPECT_TRUE(played) << "play after the seek";
             if (played) {
@@ -95,6 +106,17 @@ TEST_P(MpegSeekLanding, SoundsTheRestOfTheStreamFromTheTarget)
         EXPECT_NEAR(static_cast<double>(*heard), static_cast<double>(*whole - target), kLandingToleranceMs)
             << "heard from " << (*whole - *heard) << " ms";
     }
+}
+
+// The open stands at the very start, whether or not the demuxer begins
+// there: what a play right after it sounds is the whole stream, as generated.
+TEST_P(MpegSeekLanding, PlayRightAfterTheOpenSoundsTheWholeStream)
+{
+    const ManifestEntry entry = MediaEntry(GetParam());
+    ASSERT_FALSE(entry.path.empty()) << GetParam() << " missing from the manifest (set " << kMediaDirVariable << ")";
+    const std::optional<std::uint32_t> heard = HeardMsAfterSeek(entry.path, std::nullopt);
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(static_cast<double>(*heard), static_cast<double>(entry.lengthMs), kLandingToleranceMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Muxers, MpegSeekLanding,
