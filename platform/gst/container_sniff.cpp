@@ -1,6 +1,9 @@
 #include "container_sniff.h"
 
+#include "program_stream_span.h"
+
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -31,6 +34,15 @@ bool Holds(const char* head, std::size_t size, std::size_t at, std::string_view 
     return at + bytes.size() <= size && std::memcmp(head + at, bytes.data(), bytes.size()) == 0;
 }
 
+// A program stream that opens with its pack header goes to the demuxer as
+// the type search would send it, whose caps name the version of that header.
+std::optional<std::string> ProgramStreamCaps(const char* head, std::size_t size)
+{
+    const auto version = PackHeaderVersion({reinterpret_cast<const std::uint8_t*>(head), size});
+    if (!version) return std::nullopt;
+    return "video/mpeg, systemstream=(boolean)true, mpegversion=(int)" + std::to_string(*version);
+}
+
 }  // namespace
 
 std::optional<std::string> SniffContainerCaps(const char* path)
@@ -42,7 +54,7 @@ std::optional<std::string> SniffContainerCaps(const char* path)
     std::fclose(file);
     for (const KnownHead& known : kKnownHeads)
         if (Holds(head, size, 0, known.magic) && Holds(head, size, known.formOffset, known.form)) return known.caps;
-    return std::nullopt;
+    return ProgramStreamCaps(head, size);
 }
 
 }  // namespace sonvara::gst

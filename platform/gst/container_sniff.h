@@ -8,7 +8,8 @@
 namespace sonvara::gst {
 
 // The caps GStreamer's type search finds for the file's head when it is a
-// WAV, an AVI or an Ogg file; nothing for every other file, which is searched.
+// WAV, an AVI, an Ogg file or an MPEG program stream that starts with its pack
+// header; nothing for every other file, which is searched.
 std::optional<std::string> SniffContainerCaps(const char* path);
 
 }  // namespace sonvara::gst

@@ -43,14 +43,18 @@ std::uint64_t Timestamp33(const std::uint8_t* p)
            ((std::uint64_t{p[2]} >> 1) << 15) | (std::uint64_t{p[3]} << 7) | (p[4] >> 1);
 }
 
+// MPEG-1's pack field starts with the bits 0010, MPEG-2's with 01.
+bool IsMpeg1PackField(std::uint8_t first) { return (first & 0xF0) == 0x20; }
+bool IsMpeg2PackField(std::uint8_t first) { return (first & 0xC0) == 0x40; }
+
 // The clock reference of a pack header starting at `at`, MPEG-1 or MPEG-2.
 std::optional<std::uint64_t> PackClockReference(Bytes bytes, std::size_t at)
 {
     const std::size_t field = at + kStartCodeBytes;
     if (field + 5 > bytes.size()) return std::nullopt;
     const std::uint8_t* p = bytes.data() + field;
-    if ((p[0] & 0xF0) == 0x20) return Timestamp33(p);
-    if ((p[0] & 0xC0) == 0x40)
+    if (IsMpeg1PackField(p[0])) return Timestamp33(p);
+    if (IsMpeg2PackField(p[0]))
         return (((std::uint64_t{p[0]} >> 3) & 0x07u) << 30) | ((std::uint64_t{p[0]} & 0x03u) << 28) |
                (std::uint64_t{p[1]} << 20) | ((std::uint64_t{p[2]} >> 3) << 15) |
                ((std::uint64_t{p[2]} & 0x03u) << 13) | (std::uint64_t{p[3]} << 5) | (p[4] >> 3);
@@ -93,7 +97,7 @@ std::size_t PacketBytes(Bytes bytes, std::size_t at)
 std::size_t PackBytes(Bytes bytes, std::size_t at)
 {
     const std::size_t field = at + kStartCodeBytes;
-    if (field < bytes.size() && (bytes[field] & 0xC0) == 0x40)
+    if (field < bytes.size() && IsMpeg2PackField(bytes[field]))
         return field + 9 < bytes.size() ? kMpeg2PackBytes + (bytes[field + 9] & 0x07u) : kStartCodeBytes;
     return kMpeg1PackBytes;
 }
@@ -149,6 +153,14 @@ std::vector<std::uint8_t> ReadBytes(std::ifstream& file, std::uint64_t from, std
 std::uint64_t TicksToNanoseconds(std::uint64_t ticks) { return ticks * kNanosecondsPerSecond / kClockHz; }
 
 }  // namespace
+
+std::optional<int> PackHeaderVersion(Bytes head)
+{
+    if (!StartsWithPack(head) || head.size() <= kStartCodeBytes) return std::nullopt;
+    if (IsMpeg1PackField(head[kStartCodeBytes])) return 1;
+    if (IsMpeg2PackField(head[kStartCodeBytes])) return 2;
+    return std::nullopt;
+}
 
 std::optional<ProgramStreamSpan> ProgramStreamSpanOf(Bytes head, Bytes tail)
 {

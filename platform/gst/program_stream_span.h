@@ -18,6 +18,10 @@ struct ProgramStreamSpan {
     std::uint64_t leadNs = 0;
 };
 
+// The MPEG version (1 or 2) whose layout the pack header at the start of
+// `head` has; none when `head` starts with no pack header.
+std::optional<int> PackHeaderVersion(std::span<const std::uint8_t> head);
+
 // Empty when `path` is no MPEG program stream or holds no usable timestamps.
 std::optional<ProgramStreamSpan> ReadProgramStreamSpan(const std::string& path);
 

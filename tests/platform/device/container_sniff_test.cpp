@@ -1,4 +1,4 @@
-// The containers told from a file's head, and that an Ogg or AVI open then
+// The containers told from a file's head, and that an Ogg, AVI or MPEG open then
 // loads no type finder: each case runs in a process of its own, since a
 // plugin once loaded stays.
 #include "container_sniff.h"
@@ -43,17 +43,37 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HeadCase{"Wave", "RIFF" + kSize + "WAVEfmt ", "audio/x-wav"},
                     HeadCase{"Avi", "RIFF" + kSize + "AVI LIST", "video/x-msvideo"},
                     HeadCase{"Ogg", std::string("OggS\0\x02", 6), "application/ogg"},
+                    HeadCase{"Mpeg2Pack", std::string("\0\0\x01\xba\x44\0", 6),
+                             "video/mpeg, systemstream=(boolean)true, mpegversion=(int)2"},
+                    HeadCase{"Mpeg1Pack", std::string("\0\0\x01\xba\x21\0", 6),
+                             "video/mpeg, systemstream=(boolean)true, mpegversion=(int)1"},
                     // Searched as before: big-endian waves, MIDI in RIFF, other RIFF forms, cut heads.
                     HeadCase{"Rifx", "RIFX" + kSize + "WAVEfmt ", std::nullopt},
                     HeadCase{"Rmid", "RIFF" + kSize + "RMIDdata", std::nullopt},
                     HeadCase{"Webp", "RIFF" + kSize + "WEBPVP8 ", std::nullopt},
                     HeadCase{"CutWave", "RIFF" + kSize + "WAV", std::nullopt}, HeadCase{"Empty", "", std::nullopt},
-                    HeadCase{"Mp3", "ID3\x04", std::nullopt}),
+                    HeadCase{"Mp3", "ID3\x04", std::nullopt},
+                    // A pack start code alone, or one whose field is of neither layout.
+                    HeadCase{"CutPack", std::string("\0\0\x01\xba", 4), std::nullopt},
+                    HeadCase{"OddPack", std::string("\0\0\x01\xba\0\0", 6), std::nullopt},
+                    HeadCase{"VideoSequence", std::string("\0\0\x01\xb3\x0b\0", 6), std::nullopt}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ContainerSniff, MissingFileIsSearchedAsBefore)
 {
     EXPECT_EQ(SniffContainerCaps("/nonexistent/x.wav"), std::nullopt);
+}
+
+// A head that sends the file straight to a demuxer leaves that demuxer to
+// refuse what follows it.
+TEST(ContainerSniff, TextAfterAPackHeaderFailsToOpen)
+{
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "text.mpg";
+    std::string bytes("\0\0\x01\xba\x44\0\x04\0\x04\x01\x01\x89\xc3\xf8", 14);
+    for (int line = 0; line < 4096; ++line) bytes += "This is plain text, not a medium.\n";
+    std::ofstream(path, std::ios::binary) << bytes;
+    EXPECT_EQ(Open(path.string()), 0u);
+    std::filesystem::remove(path);
 }
 
 std::string MediaFile(const std::string& name)
@@ -84,7 +104,7 @@ TEST_P(KnownContainerOpen, PlaysWithoutTypeSearch)
     Close(id);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KnownContainerOpen, testing::Values("tone.ogg", "clip.avi"),
+INSTANTIATE_TEST_SUITE_P(Kinds, KnownContainerOpen, testing::Values("tone.ogg", "clip.avi", "clip.mpg"),
                          [](const auto& param) { return sonvara::test::CamelCaseName(param.param); });
 
 }  // namespace
