@@ -6,6 +6,7 @@
 #include "sinks.h"
 #include "video_chain.h"
 #include "wave_repair.h"
+#include "window_sink.h"
 
 #include <array>
 #include <memory>
@@ -127,6 +128,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
     if (sinks->audio) g_object_set(pipeline, "audio-sink", sinks->audio, nullptr);
     else g_signal_connect(pipeline, "element-setup", G_CALLBACK(OnSinkSetup), sinks->video);
     if (sinks->video) g_object_set(pipeline, "video-sink", sinks->video, nullptr);
+    MakeWindowSinkWhenVideoComes(pipeline, sinks->video);
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(UseSourceBinFactoryChoice), nullptr);
     ResendSequenceHeaderAfterFlush(pipeline);
     TrimVideoChain(pipeline);

@@ -12,6 +12,11 @@ constexpr std::array<const char*, 2> kWindowSinkFactories{"xvimagesink", "ximage
 
 struct WindowSinkOnDemand {
     GstBin parent;
+    // Under the object's lock, for the child made ahead of the state change that adds it.
+    GCond childMade;
+    bool childAsked;         // being made, or made: ahead or by that state change
+    bool childReady;         // the making ahead has ended
+    GstElement* childAhead;  // made ahead and not yet taken
 };
 
 struct WindowSinkOnDemandClass {
@@ -33,12 +38,56 @@ GstElement* MakeWorkingWindowSink()
     return nullptr;
 }
 
-// Runs once, on the thread that puts the bin into the pipeline for a stream
-// with video: later state changes find the child there.
-void MakeChild(GstBin* bin)
+GstElement* MakeAnyChild()
 {
     GstElement* child = MakeWorkingWindowSink();
-    if (!child) child = MakeFakeVideoSink();
+    return child ? child : MakeFakeVideoSink();
+}
+
+WindowSinkOnDemand* OnDemand(gpointer bin) { return reinterpret_cast<WindowSinkOnDemand*>(bin); }
+
+// A thread of GStreamer's pool: the display is opened while the streams are
+// still being decoded, not after, when the pipeline waits for the sink.
+void MakeChildAhead(GstElement* element, gpointer)
+{
+    GstElement* child = MakeAnyChild();
+    WindowSinkOnDemand* bin = OnDemand(element);
+    GST_OBJECT_LOCK(element);
+    bin->childAhead = child;
+    bin->childReady = true;
+    g_cond_broadcast(&bin->childMade);
+    GST_OBJECT_UNLOCK(element);
+}
+
+void BeginMakingChild(GstElement* element)
+{
+    WindowSinkOnDemand* bin = OnDemand(element);
+    GST_OBJECT_LOCK(element);
+    const bool asked = bin->childAsked;
+    bin->childAsked = true;
+    GST_OBJECT_UNLOCK(element);
+    if (!asked) gst_element_call_async(element, MakeChildAhead, nullptr, nullptr);
+}
+
+// The child made ahead, once it is there; else one made now.
+GstElement* TakeChild(GstElement* element)
+{
+    WindowSinkOnDemand* bin = OnDemand(element);
+    GST_OBJECT_LOCK(element);
+    const bool asked = bin->childAsked;
+    bin->childAsked = true;
+    while (asked && !bin->childReady) g_cond_wait(&bin->childMade, GST_OBJECT_GET_LOCK(element));
+    GstElement* child = bin->childAhead;
+    bin->childAhead = nullptr;
+    GST_OBJECT_UNLOCK(element);
+    return asked ? child : MakeAnyChild();
+}
+
+// Runs once, on the thread that puts the bin into the pipeline for a stream
+// with video: later state changes find the child there.
+void AddChild(GstBin* bin)
+{
+    GstElement* child = TakeChild(GST_ELEMENT(bin));
     if (!child || !gst_bin_add(bin, child)) return;
     GstPad* target = gst_element_get_static_pad(child, "sink");
     GstPad* ghost = gst_element_get_static_pad(GST_ELEMENT(bin), "sink");
@@ -55,15 +104,28 @@ GstStateChangeReturn ChangeState(GstElement* element, GstStateChange transition)
         GST_OBJECT_LOCK(element);
         const bool empty = GST_BIN_CHILDREN(GST_BIN(element)) == nullptr;
         GST_OBJECT_UNLOCK(element);
-        if (empty) MakeChild(GST_BIN(element));
+        if (empty) AddChild(GST_BIN(element));
     }
     return g_binClass->change_state(element, transition);
+}
+
+// A child made ahead for a pipeline that never went on to play its video.
+void Finalize(GObject* object)
+{
+    WindowSinkOnDemand* bin = OnDemand(object);
+    if (bin->childAhead) {
+        gst_element_set_state(bin->childAhead, GST_STATE_NULL);
+        gst_object_unref(bin->childAhead);
+    }
+    g_cond_clear(&bin->childMade);
+    G_OBJECT_CLASS(g_binClass)->finalize(object);
 }
 
 void ClassInit(gpointer klass, gpointer)
 {
     g_binClass = GST_ELEMENT_CLASS(g_type_class_peek_parent(klass));
     GST_ELEMENT_CLASS(klass)->change_state = ChangeState;
+    G_OBJECT_CLASS(klass)->finalize = Finalize;
 }
 
 // Until the child is there, the bin answers for it: raw video in memory.
@@ -105,6 +167,7 @@ void InstanceInit(GTypeInstance* instance, gpointer)
     // when it is added, and playbin asks only its sinks for the duration, which
     // a video without sound would then not have.
     GST_OBJECT_FLAG_SET(instance, GST_ELEMENT_FLAG_SINK);
+    g_cond_init(&OnDemand(instance)->childMade);
     // The pad playbin links to exists from the start; its target comes with the child.
     GstPad* pad = gst_ghost_pad_new_no_target("sink", GST_PAD_SINK);
     gst_pad_set_query_function(pad, QueryPad);
@@ -121,6 +184,28 @@ GType WindowSinkOnDemandType()
     return kType;
 }
 
+bool IsVideo(GstCaps* caps)
+{
+    const GstStructure* structure = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    const char* name = structure ? gst_structure_get_name(structure) : nullptr;
+    return name && (g_str_has_prefix(name, "video/") || g_str_has_prefix(name, "image/"));
+}
+
+// decodebin asks whether to go on decoding each stream it finds: the first
+// with video has the bin make its child now. The answer is left to the others.
+gboolean OnStreamFound(GstElement*, GstPad*, GstCaps* caps, gpointer sink)
+{
+    if (IsVideo(caps)) BeginMakingChild(GST_ELEMENT(sink));
+    return TRUE;
+}
+
+void WatchDecoder(GstElement*, GstElement* element, gpointer sink)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "decodebin") == 0)
+        g_signal_connect_object(element, "autoplug-continue", G_CALLBACK(OnStreamFound), sink, GConnectFlags{});
+}
+
 }  // namespace
 
 GstElement* MakeWindowSinkOnDemand() { return GST_ELEMENT(g_object_new(WindowSinkOnDemandType(), nullptr)); }
@@ -128,6 +213,12 @@ GstElement* MakeWindowSinkOnDemand() { return GST_ELEMENT(g_object_new(WindowSin
 bool IsWindowSinkOnDemand(GstElement* element)
 {
     return element && G_TYPE_CHECK_INSTANCE_TYPE(element, WindowSinkOnDemandType());
+}
+
+void MakeWindowSinkWhenVideoComes(GstElement* pipeline, GstElement* sink)
+{
+    if (IsWindowSinkOnDemand(sink))
+        g_signal_connect_object(pipeline, "element-setup", G_CALLBACK(WatchDecoder), sink, GConnectFlags{});
 }
 
 }  // namespace sonvara::gst
