@@ -1,6 +1,7 @@
 #include "playbin.h"
 
 #include "container_sniff.h"
+#include "factory_index.h"
 #include "midi_source.h"
 #include "sequence_header.h"
 #include "sinks.h"
@@ -70,6 +71,8 @@ void OnDecoderSetup(GstElement*, GstElement* element, gpointer caps)
 // takes 3 ms. playbin connects them once decodebin is made.
 constexpr std::array kPlaybinChoiceSignals{"autoplug-factories", "autoplug-select"};
 
+GValueArray* OnAutoplugFactories(GstElement*, GstPad*, GstCaps* caps, gpointer) { return DecodableFactoriesFor(caps); }
+
 void UseSourceBinFactoryChoice(GstElement*, GstElement* element, gpointer)
 {
     if (!IsMadeBy(element, "decodebin")) return;
@@ -83,6 +86,8 @@ void UseSourceBinFactoryChoice(GstElement*, GstElement* element, gpointer)
                        g_signal_handler_find(sourceBin, unblocked, signal, 0, nullptr, nullptr, nullptr))
                 g_signal_handler_block(sourceBin, handler);
         }
+        // The first handler's list is the one taken: uridecodebin's own then builds none.
+        g_signal_connect(sourceBin, "autoplug-factories", G_CALLBACK(OnAutoplugFactories), nullptr);
     }
     gst_object_unref(sourceBin);
 }
