@@ -14,10 +14,9 @@ GstElement* MakeWindowSinkOnDemand();
 bool IsWindowSinkOnDemand(GstElement* element);
 
 // When `sink` is such a bin, has it make its child as soon as `pipeline`
-// (a playbin) finds a stream with video to decode, on a thread beside the
-// decoding, instead of once the decoded stream reaches the sink; the first
-// sound waits for the sink. Raw video reaches the sink undecoded: its child is
-// made then.
+// (a playbin) finds a stream with video, on a thread beside the decoding,
+// instead of once the decoded stream reaches the sink: the first sound waits
+// for the sink.
 void MakeWindowSinkWhenVideoComes(GstElement* pipeline, GstElement* sink);
 
 }  // namespace sonvara::gst
