@@ -271,7 +271,11 @@ const StartCase kStartCases[] = {
     {"QuotedName",
      [](const fs::path& dir) {
          WriteWavNamed(dir, "tone.wav");
-         return std::vector<std::string>{"\"" + (dir / "tone.wav").string() + "\""};
+         // Appended, not prepended: GCC 12 at -O3 takes that for an overlapping copy (-Wrestrict).
+         std::string quoted = "\"";
+         quoted += (dir / "tone.wav").string();
+         quoted += '"';
+         return std::vector<std::string>{quoted};
      },
      false},
     // The arguments are joined with blanks into the one file name.

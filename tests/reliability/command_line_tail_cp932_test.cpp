@@ -37,6 +37,16 @@ std::string LeadBytePairs(std::size_t pairs)
     return text;
 }
 
+// Appended piece by piece: GCC 12 at -O3 takes a string prepended to a long
+// one for an overlapping copy (-Wrestrict).
+std::string QuotedLeadBytePairs(std::size_t pairs, const char* after)
+{
+    std::string text = "\"";
+    text += LeadBytePairs(pairs);
+    text += after;
+    return text;
+}
+
 class LeadByteTail : public ::testing::TestWithParam<TailCase> {};
 
 TEST_P(LeadByteTail, StopsAtTheRightPlaceAndNeverPastTheEnd)
@@ -58,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TailCase{"LeadByteTakesAQuoteThenTheNextQuoteCloses", "\"\x81\"\" song.mid", 5},
                       TailCase{"DoubleByteCharacterInTheProgramName", "\"\xE0\x40prog\" tail", 9},
                       TailCase{"LeadByteInTheTailStaysInTheTail", "prog \x81", 5},
-                      TailCase{"LongQuotedNameOfDoubleByteCharacters", "\"" + LeadBytePairs(kLongPairs) + "\" song.mid",
+                      TailCase{"LongQuotedNameOfDoubleByteCharacters", QuotedLeadBytePairs(kLongPairs, "\" song.mid"),
                                1 + 2 * kLongPairs + 2},
-                      TailCase{"LongUnclosedNameEndingInALeadByte", "\"" + LeadBytePairs(kLongPairs) + "\x81",
+                      TailCase{"LongUnclosedNameEndingInALeadByte", QuotedLeadBytePairs(kLongPairs, "\x81"),
                                1 + 2 * kLongPairs + 1}),
     [](const ::testing::TestParamInfo<TailCase>& param) { return std::string(param.param.name); });
 
