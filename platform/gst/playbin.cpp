@@ -1,6 +1,7 @@
 #include "playbin.h"
 
 #include "container_sniff.h"
+#include "element_factory.h"
 #include "factory_index.h"
 #include "midi_source.h"
 #include "sequence_header.h"
@@ -48,12 +49,6 @@ void OnSinkSetup(GstElement*, GstElement* element, gpointer videoSink)
     GstObject* chain = videoSink ? gst_object_get_parent(GST_OBJECT(videoSink)) : nullptr;
     LengthenSoundServerPeriods(element, chain ? Picture::Beside : Picture::None);
     if (chain) gst_object_unref(chain);
-}
-
-bool IsMadeBy(GstElement* element, const char* factoryName)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), factoryName) == 0;
 }
 
 // The type search loads a plugin of type finders and calls them, which the

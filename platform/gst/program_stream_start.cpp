@@ -1,6 +1,6 @@
 #include "program_stream_start.h"
 
-#include <cstring>
+#include "element_factory.h"
 
 namespace sonvara::gst {
 namespace {
@@ -45,15 +45,9 @@ void OnStreamPadAdded(GstElement*, GstPad* pad, gpointer startNs)
                       new GstClockTime(*static_cast<const GstClockTime*>(startNs)), DeleteProbeStart);
 }
 
-bool IsProgramStreamDemuxer(GstElement* element)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && std::strcmp(GST_OBJECT_NAME(factory), kProgramStreamDemuxer) == 0;
-}
-
 void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer startNs)
 {
-    if (!IsProgramStreamDemuxer(element)) return;
+    if (!IsMadeBy(element, kProgramStreamDemuxer)) return;
     g_signal_connect_data(element, "pad-added", G_CALLBACK(OnStreamPadAdded),
                           new GstClockTime(*static_cast<const GstClockTime*>(startNs)), DeleteStart,
                           static_cast<GConnectFlags>(0));

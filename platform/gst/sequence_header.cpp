@@ -1,9 +1,10 @@
 #include "sequence_header.h"
 
+#include "element_factory.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 
 namespace sonvara::gst {
 namespace {
@@ -68,15 +69,9 @@ GstPadProbeReturn OnDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer da
     return GST_PAD_PROBE_OK;
 }
 
-bool IsLibmpeg2Decoder(GstElement* element)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && std::strcmp(GST_OBJECT_NAME(factory), kLibmpeg2Decoder) == 0;
-}
-
 void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
 {
-    if (!IsLibmpeg2Decoder(element)) return;
+    if (!IsMadeBy(element, kLibmpeg2Decoder)) return;
     GstPad* sink = gst_element_get_static_pad(element, "sink");
     if (!sink) return;
     const auto types = static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH);

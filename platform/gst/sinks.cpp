@@ -1,5 +1,6 @@
 #include "sinks.h"
 
+#include "element_factory.h"
 #include "open_failure.h"
 #include "window_sink.h"
 
@@ -86,12 +87,9 @@ bool IsWindowSink(GstElement* sink) { return sink && (GST_IS_VIDEO_OVERLAY(sink)
 
 void LengthenSoundServerPeriods(GstElement* element, Picture picture)
 {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory) return;
-    const char* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
     const SoundServerPeriods& periods = picture == Picture::Beside ? kBesidePicturePeriods : kSoundAlonePeriods;
     for (const char* sink : kSoundServerSinks) {
-        if (g_strcmp0(name, sink) != 0) continue;
+        if (!IsMadeBy(element, sink)) continue;
         g_object_set(element, "latency-time", periods.periodUs, "buffer-time", periods.bufferUs, nullptr);
         return;
     }

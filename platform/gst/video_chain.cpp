@@ -1,5 +1,7 @@
 #include "video_chain.h"
 
+#include "element_factory.h"
+
 #include <cstring>
 
 namespace sonvara::gst {
@@ -25,12 +27,6 @@ void SetFlag(GstElement* element, const char* nick, bool set)
     guint flags = 0;
     g_object_get(element, "flags", &flags, nullptr);
     g_object_set(element, "flags", set ? flags | flag : flags & ~flag, nullptr);
-}
-
-bool IsMadeBy(GstElement* element, const char* factoryName)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    return factory && std::strcmp(GST_OBJECT_NAME(factory), factoryName) == 0;
 }
 
 gint DiffersFromPlaySink(gconstpointer value, gconstpointer)

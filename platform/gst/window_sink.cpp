@@ -1,5 +1,6 @@
 #include "window_sink.h"
 
+#include "element_factory.h"
 #include "sinks.h"
 
 #include <array>
@@ -201,8 +202,7 @@ gboolean OnStreamFound(GstElement*, GstPad*, GstCaps* caps, gpointer sink)
 
 void WatchDecoder(GstElement*, GstElement* element, gpointer sink)
 {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && g_strcmp0(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "decodebin") == 0)
+    if (IsMadeBy(element, "decodebin"))
         g_signal_connect_object(element, "autoplug-continue", G_CALLBACK(OnStreamFound), sink, GConnectFlags{});
 }
 

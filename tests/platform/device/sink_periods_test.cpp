@@ -1,5 +1,6 @@
 // The sound-server sinks playbin chooses get the device's longer periods, the
 // longest where no picture plays beside the sound.
+#include "element_factory.h"
 #include "playbin.h"
 #include "poll_until.h"
 #include "scoped_variable.h"
@@ -36,10 +37,7 @@ Periods PeriodsOf(GstElement* sink)
 
 bool IsSoundServerSink(GstElement* element)
 {
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory) return false;
-    const std::string name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    return name == "pulsesink" || name == "alsasink";
+    return sonvara::gst::IsMadeBy(element, "pulsesink") || sonvara::gst::IsMadeBy(element, "alsasink");
 }
 
 std::optional<Periods> LengthenedPeriods(const char* factory, Picture picture)
