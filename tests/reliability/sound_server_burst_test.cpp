@@ -289,7 +289,8 @@ TEST_P(SoundServerBursts, EveryBurstPlaysOnFromTheLastTarget)
     ASSERT_TRUE(file.write(media));
     SoundServer server(m_dir / "server");
     ScopedVariable address("PULSE_SERVER", server.Address().c_str());
-    ScopedVariable sink("SONVARA_AUDIO_SINK", "pulsesink");
+    // The sink the device chooses, with the periods it gives it, as a desktop would have.
+    ScopedVariable sink("SONVARA_AUDIO_SINK", "");
     ScopedVariable video("SONVARA_VIDEO_SINK", "fakesink sync=true");
     ASSERT_TRUE(gst_init_check(nullptr, nullptr, nullptr));
     ASSERT_TRUE(PumpUntil([&] { return !server.Running() || server.Listening(); }, kServerDeadline))
