@@ -141,6 +141,7 @@ private:
                 After(q, std::chrono::milliseconds(200), [this, position, releasedAt](PlayerUnderTest& r) {
                     const DWORD later = MediaStatusPosition(r.m_wDeviceID);
                     m_figures.playsAfterSeeks = Playing(r) && later > position && MsSince(releasedAt) < 5000;
+                    TimeTicks(r);
                     SetUpLoop(r);
                 });
             });
@@ -153,14 +154,35 @@ private:
         Until(p, Playing, [this](PlayerUnderTest& q) { TickUntilLooped(q); });
     }
 
+    // Every tick the dialog handles is timed, the bench's and those of the
+    // dialog's own timer alike: either may be the one that loops the medium.
+    void TimeTicks(PlayerUnderTest& p)
+    {
+        p.WatchTicks(
+            [this](PlayerUnderTest& q) {
+                m_positionBeforeTick = MediaStatusPosition(q.m_wDeviceID);
+                m_tickStart = Clock::now();
+            },
+            [this](PlayerUnderTest& q) { CountTick(q); });
+    }
+
+    // The end of stream may come in during the tick's own commands: a tick has
+    // looped the medium when it found it at its end, or when it left it far
+    // back from where it found it (a seek's landing moves it by milliseconds).
+    void CountTick(PlayerUnderTest& p)
+    {
+        const double ms = MsSince(m_tickStart);
+        const DWORD after = MediaStatusPosition(p.m_wDeviceID);
+        const bool looped = m_positionBeforeTick == p.m_dwLength || after < m_positionBeforeTick / 2;
+        (looped ? m_figures.loopTicks : m_figures.ticks).push_back(ms);
+        m_looped = m_looped || looped;
+    }
+
     void TickUntilLooped(PlayerUnderTest& p)
     {
-        const bool atEnd = MediaStatusPosition(p.m_wDeviceID) == p.m_dwLength;
-        const Clock::time_point start = Clock::now();
         p.Tick();
-        const double ms = MsSince(start);
-        (atEnd ? m_figures.loopTicks : m_figures.ticks).push_back(ms);
-        if (atEnd) {
+        if (m_looped) {
+            m_looped = false;
             ++m_loopsDone;
             return SetUpLoop(p);
         }
@@ -176,6 +198,9 @@ private:
     int m_seeksDone = 0;
     DWORD m_lastTarget = 0;
     int m_loopsDone = 0;
+    DWORD m_positionBeforeTick = 0;
+    Clock::time_point m_tickStart;
+    bool m_looped = false;  // by a tick since the loop was set up
 };
 
 Figures Measure(const std::string& path, int seeks, bool seeksNearEnd, bool loops)
