@@ -6,7 +6,6 @@
 #include "decoder_ranks.h"
 #include "media_path.h"
 #include "open_failure.h"
-#include "sinks.h"
 #include "video_host.h"
 
 #include <condition_variable>
@@ -123,7 +122,6 @@ void OpenOnWorker(EarlyOpen& early)
 {
     EarlyOpenResult result;
     if (StartGStreamer() && !early.path.empty()) {
-        const SoundServerWarmUp warmUp;
         const auto uri = LocalFileUri(early.path.c_str());
         if (uri && PassesContentScreen(early.path.c_str())) {
             result.device = MediaDevice::Open(*uri, FileTitle(early.path), early.host.get());

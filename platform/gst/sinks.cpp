@@ -7,11 +7,8 @@
 #include <gst/video/videooverlay.h>
 
 #include <array>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace sonvara::gst {
 namespace {
@@ -33,8 +30,7 @@ struct SoundServerPeriods {
 };
 constexpr SoundServerPeriods kSoundAlonePeriods{200'000, 1'600'000};
 constexpr SoundServerPeriods kBesidePicturePeriods{50'000, 400'000};
-constexpr const char* kPulseAudioSink = "pulsesink";
-constexpr std::array kSoundServerSinks{kPulseAudioSink, "alsasink"};
+constexpr std::array kSoundServerSinks{"pulsesink", "alsasink"};
 
 void DropFloating(GstElement* element) { gst_object_unref(gst_object_ref_sink(element)); }
 
@@ -57,12 +53,6 @@ SinkChoice SinkFromEnvironment(const char* variable)
         return {nullptr, true};
     }
     return {sink, false};
-}
-
-bool AudioSinkIsNamed()
-{
-    const char* description = std::getenv(kAudioSinkVariable);
-    return description && *description;
 }
 
 GstElement* MakeDefaultVideoSink()
@@ -103,45 +93,6 @@ void LengthenSoundServerPeriods(GstElement* element, Picture picture)
         g_object_set(element, "latency-time", periods.periodUs, "buffer-time", periods.bufferUs, nullptr);
         return;
     }
-}
-
-struct SoundServerWarmUp::Hold {
-    std::mutex mutex;  // guards released
-    std::condition_variable changed;
-    bool released = false;
-};
-
-// Only PulseAudio's sinks share a connection; an ALSA sink held open would
-// keep the device from the open's own sink.
-void SoundServerWarmUp::HoldConnection(const std::shared_ptr<Hold>& hold)
-{
-    GstElement* sink = gst_element_factory_make(kPulseAudioSink, nullptr);
-    if (sink) {
-        gst_object_ref_sink(sink);
-        gst_element_set_state(sink, GST_STATE_READY);
-    }
-    {
-        std::unique_lock lock(hold->mutex);
-        hold->changed.wait(lock, [&] { return hold->released; });
-    }
-    if (!sink) return;
-    gst_element_set_state(sink, GST_STATE_NULL);
-    gst_object_unref(sink);
-}
-
-SoundServerWarmUp::SoundServerWarmUp()
-{
-    if (AudioSinkIsNamed()) return;
-    m_hold = std::make_shared<Hold>();
-    std::thread([hold = m_hold] { HoldConnection(hold); }).detach();
-}
-
-SoundServerWarmUp::~SoundServerWarmUp()
-{
-    if (!m_hold) return;
-    const std::lock_guard lock(m_hold->mutex);
-    m_hold->released = true;
-    m_hold->changed.notify_all();
 }
 
 }  // namespace sonvara::gst

@@ -3,7 +3,6 @@
 
 #include <gst/gst.h>
 
-#include <memory>
 #include <optional>
 
 namespace sonvara::gst {
@@ -35,25 +34,5 @@ enum class Picture { None, Beside };
 // while playing, the longest for sound without a picture; leaves every other
 // element as it is.
 void LengthenSoundServerPeriods(GstElement* element, Picture picture);
-
-// The first open's automatic sink connects to the sound server twice, once
-// as playbin tries it and once to play: some 10 ms of the first sound, with
-// the sound server's plugin loaded before either. A PulseAudio sink made and
-// connected beside the open, on a thread of its own, keeps a connection up
-// that the open's sink shares. Letting go never waits for that thread; where
-// SONVARA_AUDIO_SINK names the sink, nothing is made.
-class SoundServerWarmUp {
-public:
-    SoundServerWarmUp();
-    ~SoundServerWarmUp();
-    SoundServerWarmUp(const SoundServerWarmUp&) = delete;
-    SoundServerWarmUp& operator=(const SoundServerWarmUp&) = delete;
-
-private:
-    struct Hold;
-    static void HoldConnection(const std::shared_ptr<Hold>& hold);
-
-    std::shared_ptr<Hold> m_hold;
-};
 
 }  // namespace sonvara::gst
