@@ -13,7 +13,7 @@ namespace {
 // primary, so that they win every tie and FFmpeg keeps what only it decodes.
 constexpr std::array kPreferredDecoders{
     "mpg123audiodec",  // MPEG audio layers 1-3: MP3, and MP2 inside program streams
-    "mpeg2dec",        // MPEG-1 and MPEG-2 video; given the sequence header after a flush (sequence_header.h)
+    "mpeg2dec",        // MPEG-1 and MPEG-2 video; given the headers it needs (libmpeg2_input.h)
 };
 constexpr guint kPreferredRank = GST_RANK_PRIMARY + 1;
 

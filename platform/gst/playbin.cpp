@@ -3,8 +3,8 @@
 #include "container_sniff.h"
 #include "element_factory.h"
 #include "factory_index.h"
+#include "libmpeg2_input.h"
 #include "midi_source.h"
-#include "sequence_header.h"
 #include "sinks.h"
 #include "video_chain.h"
 #include "wave_repair.h"
@@ -130,7 +130,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
     if (sinks->video) g_object_set(pipeline, "video-sink", sinks->video, nullptr);
     MakeWindowSinkWhenVideoComes(pipeline, sinks->video);
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(UseSourceBinFactoryChoice), nullptr);
-    ResendSequenceHeaderAfterFlush(pipeline);
+    FeedLibmpeg2TheHeadersItNeeds(pipeline);
     TrimVideoChain(pipeline);
     return {pipeline, sinks->video};
 }

@@ -1,0 +1,144 @@
+#include "libmpeg2_input.h"
+
+#include "element_factory.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+namespace sonvara::gst {
+namespace {
+
+constexpr const char* kLibmpeg2Decoder = "mpeg2dec";
+constexpr std::array<std::uint8_t, 4> kSequenceHeaderCode{0x00, 0x00, 0x01, 0xb3};
+constexpr std::uint8_t kPictureStart = 0x00;
+constexpr std::uint8_t kSequenceHeaderStart = 0xb3;
+constexpr std::uint8_t kGroupStart = 0xb8;
+// Time code 00:00:00:00 with its marker bit; an open group, its link unbroken.
+constexpr std::array<std::uint8_t, 8> kGroupHeader{0x00, 0x00, 0x01, kGroupStart, 0x00, 0x08, 0x00, 0x00};
+
+// Whether the decoder behind the probed pad has been flushed since it last saw
+// a header. The flush comes from the thread that seeks, the buffers from the
+// streaming thread.
+struct HeaderState {
+    std::atomic<bool> flushed = false;
+};
+
+void DeleteHeaderState(gpointer state) { delete static_cast<HeaderState*>(state); }
+
+// The parser's copy of the sequence header, or null when its caps carry none.
+GstBuffer* SequenceHeaderOf(GstPad* pad)
+{
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) return nullptr;
+    GstBuffer* header = nullptr;
+    const GValue* value = gst_structure_get_value(gst_caps_get_structure(caps, 0), "codec_data");
+    if (value && G_VALUE_HOLDS(value, GST_TYPE_BUFFER)) header = gst_buffer_ref(gst_value_get_buffer(value));
+    gst_caps_unref(caps);
+    return header;
+}
+
+bool StartsWithSequenceHeader(GstBuffer* buffer)
+{
+    std::array<std::uint8_t, kSequenceHeaderCode.size()> start{};
+    return gst_buffer_extract(buffer, 0, start.data(), start.size()) == start.size() && start == kSequenceHeaderCode;
+}
+
+// `buffer` with `header` before its data, timestamps and flags as they were.
+GstBuffer* WithHeaderBefore(GstBuffer* header, GstBuffer* buffer)
+{
+    GstBuffer* joined = gst_buffer_new();
+    gst_buffer_copy_into(joined, buffer, GST_BUFFER_COPY_METADATA, 0, -1);
+    gst_buffer_copy_into(joined, header, GST_BUFFER_COPY_MEMORY, 0, -1);
+    gst_buffer_copy_into(joined, buffer, GST_BUFFER_COPY_MEMORY, 0, -1);
+    return joined;
+}
+
+// Where the first picture in `bytes` begins when a sequence header comes
+// before it with no group header between them; the headers a parser's frame
+// holds all come before its first picture.
+std::optional<std::size_t> PictureWithoutGroupAt(const std::uint8_t* bytes, std::size_t size)
+{
+    bool groupSinceSequence = true;
+    for (std::size_t at = 0; at + 3 < size; ++at) {
+        if (bytes[at] != 0x00 || bytes[at + 1] != 0x00 || bytes[at + 2] != 0x01) continue;
+        const std::uint8_t code = bytes[at + 3];
+        if (code == kSequenceHeaderStart) groupSinceSequence = false;
+        if (code == kGroupStart) groupSinceSequence = true;
+        if (code == kPictureStart) return groupSinceSequence ? std::nullopt : std::optional<std::size_t>(at);
+    }
+    return std::nullopt;
+}
+
+// `buffer` with a group header before the picture at `at`.
+GstBuffer* WithGroupHeaderAt(GstBuffer* buffer, std::size_t at)
+{
+    GstBuffer* joined = gst_buffer_new();
+    gst_buffer_copy_into(joined, buffer, GST_BUFFER_COPY_METADATA, 0, -1);
+    gst_buffer_copy_into(joined, buffer, GST_BUFFER_COPY_MEMORY, 0, at);
+    gst_buffer_append_memory(
+        joined, gst_memory_new_wrapped(GST_MEMORY_FLAG_READONLY, const_cast<std::uint8_t*>(kGroupHeader.data()),
+                                       kGroupHeader.size(), 0, kGroupHeader.size(), nullptr, nullptr));
+    gst_buffer_copy_into(joined, buffer, GST_BUFFER_COPY_MEMORY, at, -1);
+    return joined;
+}
+
+// `buffer`, or in its place one with a group header put in.
+GstBuffer* WithEveryGroupHeader(GstBuffer* buffer)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return buffer;
+    const std::optional<std::size_t> at = PictureWithoutGroupAt(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    if (!at) return buffer;
+    GstBuffer* joined = WithGroupHeaderAt(buffer, *at);
+    gst_buffer_unref(buffer);
+    return joined;
+}
+
+// The sequence header again after a flush: `buffer`, or in its place one with the header before it.
+GstBuffer* WithSequenceHeaderAfterFlush(GstPad* pad, HeaderState& state, GstBuffer* buffer)
+{
+    // The decoder drops the pictures before a key frame in any case.
+    if (!state.flushed || GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) return buffer;
+    state.flushed = false;
+    if (StartsWithSequenceHeader(buffer)) return buffer;
+    GstBuffer* header = SequenceHeaderOf(pad);
+    if (!header) return buffer;
+    GstBuffer* joined = WithHeaderBefore(header, buffer);
+    gst_buffer_unref(header);
+    gst_buffer_unref(buffer);
+    return joined;
+}
+
+GstPadProbeReturn OnDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    auto* state = static_cast<HeaderState*>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) state->flushed = true;
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GST_PAD_PROBE_INFO_DATA(info) = WithEveryGroupHeader(WithSequenceHeaderAfterFlush(pad, *state, buffer));
+    return GST_PAD_PROBE_OK;
+}
+
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    if (!IsMadeBy(element, kLibmpeg2Decoder)) return;
+    GstPad* sink = gst_element_get_static_pad(element, "sink");
+    if (!sink) return;
+    const auto types = static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH);
+    gst_pad_add_probe(sink, types, OnDecoderInput, new HeaderState, DeleteHeaderState);
+    gst_object_unref(sink);
+}
+
+}  // namespace
+
+void FeedLibmpeg2TheHeadersItNeeds(GstElement* pipeline)
+{
+    g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
+}
+
+}  // namespace sonvara::gst
