@@ -12,20 +12,18 @@ namespace {
 
 constexpr const char* kLibmpeg2Decoder = "mpeg2dec";
 constexpr std::array<std::uint8_t, 4> kSequenceHeaderCode{0x00, 0x00, 0x01, 0xb3};
+constexpr std::size_t kStartCodeBytes = 3;  // 00 00 01, before the code's own byte
 constexpr std::uint8_t kPictureStart = 0x00;
+constexpr std::uint8_t kUserDataStart = 0xb2;
 constexpr std::uint8_t kSequenceHeaderStart = 0xb3;
+constexpr std::uint8_t kExtensionStart = 0xb5;
+constexpr std::uint8_t kSequenceEndStart = 0xb7;
 constexpr std::uint8_t kGroupStart = 0xb8;
+// The group header's marker bit, in the second byte of its time code.
+constexpr std::size_t kGroupMarkerOffset = 5;
+constexpr std::uint8_t kGroupMarkerBit = 0x08;
 // Time code 00:00:00:00 with its marker bit; an open group, its link unbroken.
 constexpr std::array<std::uint8_t, 8> kGroupHeader{0x00, 0x00, 0x01, kGroupStart, 0x00, 0x08, 0x00, 0x00};
-
-// Whether the decoder behind the probed pad has been flushed since it last saw
-// a header. The flush comes from the thread that seeks, the buffers from the
-// streaming thread.
-struct HeaderState {
-    std::atomic<bool> flushed = false;
-};
-
-void DeleteHeaderState(gpointer state) { delete static_cast<HeaderState*>(state); }
 
 // The parser's copy of the sequence header, or null when its caps carry none.
 GstBuffer* SequenceHeaderOf(GstPad* pad)
@@ -55,21 +53,52 @@ GstBuffer* WithHeaderBefore(GstBuffer* header, GstBuffer* buffer)
     return joined;
 }
 
-// Where the first picture in `bytes` begins when a sequence header comes
-// before it with no group header between them; the headers a parser's frame
-// holds all come before its first picture.
-std::optional<std::size_t> PictureWithoutGroupAt(const std::uint8_t* bytes, std::size_t size)
+// What the decoder holds of the group headers, as the probe has fed it.
+// Nothing from a sequence header, the end of one or a flush until a group
+// header with its marker bit set is followed by a picture (user data and
+// extensions may stand between them; anything else, a slice of a picture
+// whose header was lost among them, and the decoder drops the group).
+struct Groups {
+    bool held = false;
+    bool pending = false;  // a group header, not yet followed by a picture
+};
+
+// Scans `bytes` up to its first picture; where that picture begins when the
+// decoder would have no group header for it. It will have the one put there.
+std::optional<std::size_t> PictureWithoutGroupAt(const std::uint8_t* bytes, std::size_t size, Groups& groups)
 {
-    bool groupSinceSequence = true;
-    for (std::size_t at = 0; at + 3 < size; ++at) {
+    for (std::size_t at = 0; at + kStartCodeBytes < size; ++at) {
         if (bytes[at] != 0x00 || bytes[at + 1] != 0x00 || bytes[at + 2] != 0x01) continue;
-        const std::uint8_t code = bytes[at + 3];
-        if (code == kSequenceHeaderStart) groupSinceSequence = false;
-        if (code == kGroupStart) groupSinceSequence = true;
-        if (code == kPictureStart) return groupSinceSequence ? std::nullopt : std::optional<std::size_t>(at);
+        switch (bytes[at + 3]) {
+        case kPictureStart: {
+            const bool held = groups.held || groups.pending;
+            groups = {true, false};
+            return held ? std::nullopt : std::optional<std::size_t>(at);
+        }
+        case kSequenceHeaderStart:
+        case kSequenceEndStart: groups = {}; break;
+        case kGroupStart:
+            groups.pending = at + kGroupMarkerOffset < size && (bytes[at + kGroupMarkerOffset] & kGroupMarkerBit);
+            break;
+        case kUserDataStart:
+        case kExtensionStart: break;
+        default: groups.pending = false; break;
+        }
     }
     return std::nullopt;
 }
+
+// Whether the decoder behind the probed pad has been flushed since it last saw
+// a sequence header, and since the group headers were last counted afresh.
+// The flush comes from the thread that seeks, the buffers from the streaming
+// thread, which alone reads and writes `groups`.
+struct HeaderState {
+    std::atomic<bool> flushed = false;
+    std::atomic<bool> groupsFlushed = false;
+    Groups groups;
+};
+
+void DeleteHeaderState(gpointer state) { delete static_cast<HeaderState*>(state); }
 
 // `buffer` with a group header before the picture at `at`.
 GstBuffer* WithGroupHeaderAt(GstBuffer* buffer, std::size_t at)
@@ -85,11 +114,12 @@ GstBuffer* WithGroupHeaderAt(GstBuffer* buffer, std::size_t at)
 }
 
 // `buffer`, or in its place one with a group header put in.
-GstBuffer* WithEveryGroupHeader(GstBuffer* buffer)
+GstBuffer* WithEveryGroupHeader(HeaderState& state, GstBuffer* buffer)
 {
+    if (state.groupsFlushed.exchange(false)) state.groups = {};
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return buffer;
-    const std::optional<std::size_t> at = PictureWithoutGroupAt(map.data, map.size);
+    const std::optional<std::size_t> at = PictureWithoutGroupAt(map.data, map.size, state.groups);
     gst_buffer_unmap(buffer, &map);
     if (!at) return buffer;
     GstBuffer* joined = WithGroupHeaderAt(buffer, *at);
@@ -116,11 +146,14 @@ GstPadProbeReturn OnDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer da
 {
     auto* state = static_cast<HeaderState*>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
-        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) state->flushed = true;
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP) {
+            state->flushed = true;
+            state->groupsFlushed = true;
+        }
         return GST_PAD_PROBE_OK;
     }
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    GST_PAD_PROBE_INFO_DATA(info) = WithEveryGroupHeader(WithSequenceHeaderAfterFlush(pad, *state, buffer));
+    GST_PAD_PROBE_INFO_DATA(info) = WithEveryGroupHeader(*state, WithSequenceHeaderAfterFlush(pad, *state, buffer));
     return GST_PAD_PROBE_OK;
 }
 

@@ -2,6 +2,7 @@
 // decoder reads for a picture after a sequence header, as damaged streams and
 // MPEG-2 that leaves the header out have them, opens and plays to its end,
 // from the start and after a seek, with the decoder that MPEG video goes to.
+// Each damage is one the damaged-media corpus met.
 #include "mci_calls.h"
 #include "poll_until.h"
 #include "temporary_directory.h"
@@ -23,28 +24,54 @@ using namespace sonvara::test_support;
 using sonvara::test_media::MediaKind;
 
 constexpr std::array<char, 4> kGroupStartCode{0x00, 0x00, 0x01, static_cast<char>(0xb8)};
+constexpr std::array<char, 4> kPictureStartCode{0x00, 0x00, 0x01, 0x00};
 constexpr std::size_t kGroupHeaderBytes = 8;
+constexpr std::size_t kGroupMarkerOffset = 5;
+constexpr char kGroupMarkerBit = 0x08;
+
+// Calls `damage` at each place `code` starts (the first only, unless `every`).
+template <typename Damage>
+void DamageAt(std::string& bytes, const std::array<char, 4>& code, bool every, Damage damage)
+{
+    int damaged = 0;
+    for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), code.begin(), code.end())) != bytes.end() &&
+                                  bytes.end() - at >= static_cast<std::ptrdiff_t>(kGroupHeaderBytes);
+         ++at) {
+        damage(at);
+        ++damaged;
+        if (!every) break;
+    }
+    EXPECT_GT(damaged, 0) << "the generated stream has no such header";
+}
+
+// Group headers turned into zero bytes, which a video stream may hold between its headers.
+std::string WithoutGroupHeaders(std::string bytes, bool every)
+{
+    DamageAt(bytes, kGroupStartCode, every, [](auto at) { std::fill_n(at, kGroupHeaderBytes, '\0'); });
+    return bytes;
+}
+
+std::string WithoutTheFirstGroupHeader(std::string bytes) { return WithoutGroupHeaders(std::move(bytes), false); }
+std::string WithoutAnyGroupHeader(std::string bytes) { return WithoutGroupHeaders(std::move(bytes), true); }
+
+// The decoder refuses a group header whose marker bit is clear.
+std::string WithTheFirstGroupMarkerCleared(std::string bytes)
+{
+    DamageAt(bytes, kGroupStartCode, false, [](auto at) { at[kGroupMarkerOffset] &= ~kGroupMarkerBit; });
+    return bytes;
+}
+
+// The first picture's data follows its group header without the picture's own header.
+std::string WithTheFirstPictureHeaderLost(std::string bytes)
+{
+    DamageAt(bytes, kPictureStartCode, false, [](auto at) { *at = static_cast<char>(0xff); });
+    return bytes;
+}
 
 struct Case {
     const char* name;
-    bool everyGroup;  // else the first only
+    std::string (*damage)(std::string);
 };
-
-// The stream's bytes with its group headers (every one, or the first) turned
-// into zero bytes, which a video stream may hold between its headers.
-std::string WithoutGroupHeaders(std::string bytes, bool everyGroup)
-{
-    auto at = bytes.begin();
-    int leftOut = 0;
-    while ((at = std::search(at, bytes.end(), kGroupStartCode.begin(), kGroupStartCode.end())) != bytes.end()) {
-        if (bytes.end() - at < static_cast<std::ptrdiff_t>(kGroupHeaderBytes)) break;
-        std::fill_n(at, kGroupHeaderBytes, '\0');
-        ++leftOut;
-        if (!everyGroup) break;
-    }
-    EXPECT_GT(leftOut, 0) << "the generated stream has no group header";
-    return bytes;
-}
 
 class MpegWithoutGroupHeaders : public testing::TestWithParam<Case> {
 protected:
@@ -54,7 +81,7 @@ protected:
         ASSERT_TRUE(sonvara::test_media::WriteMedia(MediaKind::Mpeg, clean));
         std::ifstream in(clean, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        std::ofstream(m_path, std::ios::binary) << WithoutGroupHeaders(bytes, GetParam().everyGroup);
+        std::ofstream(m_path, std::ios::binary) << GetParam().damage(bytes);
     }
 
     TemporaryDirectory m_directory;
@@ -82,7 +109,10 @@ TEST_P(MpegWithoutGroupHeaders, PlaysToItsEndFromTheStartAndAfterASeek)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, MpegWithoutGroupHeaders,
-                         testing::Values(Case{"FirstGroupHeaderLeftOut", false}, Case{"EveryGroupHeaderLeftOut", true}),
+                         testing::Values(Case{"FirstGroupHeaderLeftOut", WithoutTheFirstGroupHeader},
+                                         Case{"EveryGroupHeaderLeftOut", WithoutAnyGroupHeader},
+                                         Case{"GroupHeaderWithoutItsMarkerBit", WithTheFirstGroupMarkerCleared},
+                                         Case{"FirstPictureHeaderLost", WithTheFirstPictureHeaderLost}),
                          [](const testing::TestParamInfo<Case>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
