@@ -19,6 +19,12 @@ constexpr std::uint8_t kSequenceHeaderStart = 0xb3;
 constexpr std::uint8_t kExtensionStart = 0xb5;
 constexpr std::uint8_t kSequenceEndStart = 0xb7;
 constexpr std::uint8_t kGroupStart = 0xb8;
+// A picture header's coding type, in bits 5-3 of its second byte: I, P and B
+// are decoded; D (MPEG-1's DC pictures) and the values left reserved are not.
+constexpr std::size_t kCodingTypeOffset = 5;
+constexpr int kIntraCoded = 1;
+constexpr int kPredictive = 2;
+constexpr int kBidirectional = 3;
 // The group header's marker bit, in the second byte of its time code.
 constexpr std::size_t kGroupMarkerOffset = 5;
 constexpr std::uint8_t kGroupMarkerBit = 0x08;
@@ -63,18 +69,22 @@ struct Groups {
     bool pending = false;  // a group header, not yet followed by a picture
 };
 
-// Scans `bytes` up to its first picture; where that picture begins when the
-// decoder would have no group header for it. It will have the one put there.
-std::optional<std::size_t> PictureWithoutGroupAt(const std::uint8_t* bytes, std::size_t size, Groups& groups)
+// The first picture of a parser's frame: where it begins and its coding
+// type. The headers a frame holds all come before its first picture.
+struct FirstPicture {
+    std::size_t at = 0;
+    int codingType = 0;
+};
+
+// Scans `bytes` up to its first picture, following the group headers on the
+// way; `groups` is left as it stands before that picture.
+std::optional<FirstPicture> FirstPictureOf(const std::uint8_t* bytes, std::size_t size, Groups& groups)
 {
     for (std::size_t at = 0; at + kStartCodeBytes < size; ++at) {
         if (bytes[at] != 0x00 || bytes[at + 1] != 0x00 || bytes[at + 2] != 0x01) continue;
         switch (bytes[at + 3]) {
-        case kPictureStart: {
-            const bool held = groups.held || groups.pending;
-            groups = {true, false};
-            return held ? std::nullopt : std::optional<std::size_t>(at);
-        }
+        case kPictureStart:
+            return FirstPicture{at, at + kCodingTypeOffset < size ? (bytes[at + kCodingTypeOffset] >> 3) & 0x07 : 0};
         case kSequenceHeaderStart:
         case kSequenceEndStart: groups = {}; break;
         case kGroupStart:
@@ -86,6 +96,11 @@ std::optional<std::size_t> PictureWithoutGroupAt(const std::uint8_t* bytes, std:
         }
     }
     return std::nullopt;
+}
+
+bool IsDecodedCodingType(int codingType)
+{
+    return codingType == kIntraCoded || codingType == kPredictive || codingType == kBidirectional;
 }
 
 // Whether the decoder behind the probed pad has been flushed since it last saw
@@ -113,18 +128,32 @@ GstBuffer* WithGroupHeaderAt(GstBuffer* buffer, std::size_t at)
     return joined;
 }
 
-// `buffer`, or in its place one with a group header put in.
-GstBuffer* WithEveryGroupHeader(HeaderState& state, GstBuffer* buffer)
+// Puts a group header in `buffer` where the decoder needs one, and cuts a
+// picture of a coding type the decoder cannot take (a D picture or a damaged
+// header), which it crashes on, leaving the headers before it; `buffer` is
+// then another. False when nothing of it is left for the decoder.
+bool FitForTheDecoder(HeaderState& state, GstBuffer*& buffer)
 {
     if (state.groupsFlushed.exchange(false)) state.groups = {};
     GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return buffer;
-    const std::optional<std::size_t> at = PictureWithoutGroupAt(map.data, map.size, state.groups);
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return true;
+    const std::optional<FirstPicture> picture = FirstPictureOf(map.data, map.size, state.groups);
     gst_buffer_unmap(buffer, &map);
-    if (!at) return buffer;
-    GstBuffer* joined = WithGroupHeaderAt(buffer, *at);
+    if (!picture) return true;
+    if (!IsDecodedCodingType(picture->codingType)) {
+        if (picture->at == 0) return false;
+        GstBuffer* headers = gst_buffer_copy_region(buffer, GST_BUFFER_COPY_ALL, 0, picture->at);
+        gst_buffer_unref(buffer);
+        buffer = headers;
+        return true;
+    }
+    const bool groupHeld = state.groups.held || state.groups.pending;
+    state.groups = {true, false};
+    if (groupHeld) return true;
+    GstBuffer* joined = WithGroupHeaderAt(buffer, picture->at);
     gst_buffer_unref(buffer);
-    return joined;
+    buffer = joined;
+    return true;
 }
 
 // The sequence header again after a flush: `buffer`, or in its place one with the header before it.
@@ -152,9 +181,11 @@ GstPadProbeReturn OnDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer da
         }
         return GST_PAD_PROBE_OK;
     }
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    GST_PAD_PROBE_INFO_DATA(info) = WithEveryGroupHeader(*state, WithSequenceHeaderAfterFlush(pad, *state, buffer));
-    return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = WithSequenceHeaderAfterFlush(pad, *state, GST_PAD_PROBE_INFO_BUFFER(info));
+    const bool fit = FitForTheDecoder(*state, buffer);
+    // A dropped buffer is GStreamer's to let go.
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return fit ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
 }
 
 void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)

@@ -1,8 +1,9 @@
 // An MPEG video stream whose pictures lack the group header that libmpeg2's
-// decoder reads for a picture after a sequence header, as damaged streams and
-// MPEG-2 that leaves the header out have them, opens and plays to its end,
-// from the start and after a seek, with the decoder that MPEG video goes to.
-// Each damage is one the damaged-media corpus met.
+// decoder reads for every picture it shows, as damaged streams and MPEG-2 that
+// leaves the header out have them, or that holds a picture of a coding type
+// the decoder cannot take, opens and plays to its end, from the start and
+// after a seek, with the decoder that MPEG video goes to. Each damage is one
+// the damaged-media corpus met.
 #include "mci_calls.h"
 #include "poll_until.h"
 #include "temporary_directory.h"
@@ -28,6 +29,9 @@ constexpr std::array<char, 4> kPictureStartCode{0x00, 0x00, 0x01, 0x00};
 constexpr std::size_t kGroupHeaderBytes = 8;
 constexpr std::size_t kGroupMarkerOffset = 5;
 constexpr char kGroupMarkerBit = 0x08;
+constexpr std::size_t kCodingTypeOffset = 5;
+constexpr char kCodingTypeMask = 0x38;
+constexpr char kCodingTypeD = 4 << 3;
 
 // Calls `damage` at each place `code` starts (the first only, unless `every`).
 template <typename Damage>
@@ -68,12 +72,22 @@ std::string WithTheFirstPictureHeaderLost(std::string bytes)
     return bytes;
 }
 
+// The first picture made a D picture, which the decoder cannot take: MPEG-1's
+// DC pictures, or a coding type that damage leaves reserved.
+std::string WithTheFirstPictureOfCodingTypeD(std::string bytes)
+{
+    DamageAt(bytes, kPictureStartCode, false, [](auto at) {
+        at[kCodingTypeOffset] = static_cast<char>((at[kCodingTypeOffset] & ~kCodingTypeMask) | kCodingTypeD);
+    });
+    return bytes;
+}
+
 struct Case {
     const char* name;
     std::string (*damage)(std::string);
 };
 
-class MpegWithoutGroupHeaders : public testing::TestWithParam<Case> {
+class MpegThatLibmpeg2CrashedOn : public testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
@@ -88,7 +102,7 @@ protected:
     std::string m_path = (m_directory.path() / "groupless.mpg").string();
 };
 
-TEST_P(MpegWithoutGroupHeaders, PlaysToItsEndFromTheStartAndAfterASeek)
+TEST_P(MpegThatLibmpeg2CrashedOn, PlaysToItsEndFromTheStartAndAfterASeek)
 {
     const MCIDEVICEID id = Open(m_path);
     ASSERT_NE(id, 0U);
@@ -108,11 +122,12 @@ TEST_P(MpegWithoutGroupHeaders, PlaysToItsEndFromTheStartAndAfterASeek)
     Close(id);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, MpegWithoutGroupHeaders,
+INSTANTIATE_TEST_SUITE_P(Streams, MpegThatLibmpeg2CrashedOn,
                          testing::Values(Case{"FirstGroupHeaderLeftOut", WithoutTheFirstGroupHeader},
                                          Case{"EveryGroupHeaderLeftOut", WithoutAnyGroupHeader},
                                          Case{"GroupHeaderWithoutItsMarkerBit", WithTheFirstGroupMarkerCleared},
-                                         Case{"FirstPictureHeaderLost", WithTheFirstPictureHeaderLost}),
+                                         Case{"FirstPictureHeaderLost", WithTheFirstPictureHeaderLost},
+                                         Case{"FirstPictureOfCodingTypeD", WithTheFirstPictureOfCodingTypeD}),
                          [](const testing::TestParamInfo<Case>& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
