@@ -11,11 +11,11 @@ namespace sonvara::gst {
 namespace {
 
 constexpr const char* kLibmpeg2Decoder = "mpeg2dec";
-constexpr std::array<std::uint8_t, 4> kSequenceHeaderCode{0x00, 0x00, 0x01, 0xb3};
 constexpr std::size_t kStartCodeBytes = 3;  // 00 00 01, before the code's own byte
 constexpr std::uint8_t kPictureStart = 0x00;
 constexpr std::uint8_t kUserDataStart = 0xb2;
 constexpr std::uint8_t kSequenceHeaderStart = 0xb3;
+constexpr std::array<std::uint8_t, 4> kSequenceHeaderCode{0x00, 0x00, 0x01, kSequenceHeaderStart};
 constexpr std::uint8_t kExtensionStart = 0xb5;
 constexpr std::uint8_t kSequenceEndStart = 0xb7;
 constexpr std::uint8_t kGroupStart = 0xb8;
@@ -29,7 +29,7 @@ constexpr int kBidirectional = 3;
 constexpr std::size_t kGroupMarkerOffset = 5;
 constexpr std::uint8_t kGroupMarkerBit = 0x08;
 // Time code 00:00:00:00 with its marker bit; an open group, its link unbroken.
-constexpr std::array<std::uint8_t, 8> kGroupHeader{0x00, 0x00, 0x01, kGroupStart, 0x00, 0x08, 0x00, 0x00};
+constexpr std::array<std::uint8_t, 8> kGroupHeader{0x00, 0x00, 0x01, kGroupStart, 0x00, kGroupMarkerBit, 0x00, 0x00};
 
 // The parser's copy of the sequence header, or null when its caps carry none.
 GstBuffer* SequenceHeaderOf(GstPad* pad)
