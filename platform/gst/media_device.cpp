@@ -8,7 +8,6 @@
 #include "program_stream_start.h"
 #include "progress_watch.h"
 #include "sinks.h"
-#include "streamless_demuxer.h"
 #include "video_host.h"
 #include "video_window.h"
 
@@ -149,7 +148,6 @@ bool MediaDevice::BuildPipeline()
     m_pipeline = playbin.pipeline;
     if (!m_pipeline) return false;
     BeginProgramStreamsAt(m_pipeline, m_streamStartNs);
-    ReportDemuxersWithoutStreams(m_pipeline);
     PipelineActivity::Watch(m_activity, m_pipeline);
     if (m_window && IsWindowSink(playbin.videoSink)) {
         GstBus* bus = gst_element_get_bus(m_pipeline);

@@ -6,6 +6,7 @@
 #include "libmpeg2_input.h"
 #include "midi_source.h"
 #include "sinks.h"
+#include "streamless_demuxer.h"
 #include "video_chain.h"
 #include "wave_repair.h"
 #include "window_sink.h"
@@ -131,6 +132,7 @@ Playbin MakePlaybin(const std::string& uri, MidiSource* midi)
     MakeWindowSinkWhenVideoComes(pipeline, sinks->video);
     g_signal_connect(pipeline, "element-setup", G_CALLBACK(UseSourceBinFactoryChoice), nullptr);
     FeedLibmpeg2TheHeadersItNeeds(pipeline);
+    ReportDemuxersWithoutStreams(pipeline);
     TrimVideoChain(pipeline);
     return {pipeline, sinks->video};
 }
